@@ -10,6 +10,10 @@
 
 #include "protocol/codec/FramingARequests.h"
 #include "protocol/codec/WriteLists.h"
+#include "protocol/ProtocolHost.h"
+
+#include <atomic>
+#include <memory>
 
 namespace device
 {
@@ -131,8 +135,25 @@ public:
             return false;
         m().setCCTable (table);
         const auto message = framingA::request::setMidiPara (table.data(), table.size());
-        const Operations::Ticket::Open open (ticket);
-        io->addOutputMessageFromData (message.data(), (int) message.size(), nullptr, [] (int, void*, unsigned long) {}, midiMapWaitMs);
+        // The device answers the table with nothing: whether it took it is known only from the
+        // table read back, which the program's copy then takes. A table the device does not hold
+        // is not sent again; the user is told the write may not have completed, and the panel
+        // shows the device's table.
+        auto read = std::make_shared<std::atomic<bool>> (false);
+        Operations::afterReads ([this, &ticket, io, message, read] {
+            const Operations::Ticket::Open open (ticket);
+            io->addOutputMessageFromData (message.data(), (int) message.size(), nullptr, [] (int, void*, unsigned long) {}, midiMapWaitMs);
+            if (auto* p = framingAProtocol (deviceId))
+                p->getMidiPara ([read] (int, void*, unsigned long) { read->store (true); });
+        }, [this, ticket, table, read]() mutable {
+            if (ops.cutByLostConnection())
+                return ticket.finish();
+            if (read->load() && m().getCCTable() == table)
+                ticket.told();
+            else
+                ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain);
+            ticket.finish();
+        });
         return true;
     }
 

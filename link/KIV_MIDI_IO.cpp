@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
 
 #include "link/DeviceTime.h"
+#include "link/PortArrival.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 
@@ -342,6 +344,20 @@ bool KIV_MIDI_IO::controlMayHaveCrossed (std::chrono::steady_clock::time_point a
     return std::any_of (msgList.begin(), msgList.end(), [] (const auto& r) {
         return r->sendCount == 0 && isControlOrProgramChange (r->message);
     });
+}
+
+std::chrono::steady_clock::time_point portArrivalOf (const MidiMessage& message)
+{
+    const auto now = std::chrono::steady_clock::now();
+    const double stamp = message.getTimeStamp();
+    if (! (stamp > 0.0))
+        return now;
+    // The ports stamp with the 32-bit millisecond counter, which wraps.
+    constexpr double counterSpanMs = 4294967296.0;
+    const double ageMs = std::fmod (Time::getMillisecondCounterHiRes() - stamp * 1000.0 + counterSpanMs, counterSpanMs);
+    if (! (ageMs > 0.0) || ageMs > 60000.0)
+        return now;
+    return now - std::chrono::microseconds ((std::int64_t) (ageMs * 1000.0));
 }
 
 void KIV_MIDI_IO::removeAllLocked()

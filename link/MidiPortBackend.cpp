@@ -1,13 +1,36 @@
 #include "link/MidiPortBackend.h"
+#include "link/VirtualInputDelay.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace juce
 {
+namespace
+{
+/** The longest a message took in a virtual backend from sendToInput until the open input's
+    callback was through with it, ms (takeLongestVirtualInputDelayMs). */
+std::mutex inputDelayMutex;
+double longestInputDelayMs = 0.0;
+
+void noteInputDelay (double ms)
+{
+    const std::lock_guard<std::mutex> l (inputDelayMutex);
+    longestInputDelayMs = std::max (longestInputDelayMs, ms);
+}
+} // namespace
+
+double takeLongestVirtualInputDelayMs()
+{
+    const std::lock_guard<std::mutex> l (inputDelayMutex);
+    return std::exchange (longestInputDelayMs, 0.0);
+}
+
 namespace
 {
 std::mutex defaultBackendMutex;
@@ -161,7 +184,10 @@ struct VirtualMidiPortBackend::State
                     live = target->started && ! target->closed;
                 }
                 if (live)
+                {
                     target->callback->handleIncomingMidiMessage (nullptr, message);
+                    noteInputDelay (Time::getMillisecondCounterHiRes() - message.getTimeStamp() * 1000.0);
+                }
             }
 
             lock.lock();
@@ -328,7 +354,9 @@ bool VirtualMidiPortBackend::sendToInput (const String& identifier, const MidiMe
         std::lock_guard<std::mutex> l (state->mutex);
         if (state->inputs.count (identifier) == 0)
             return false;
+        // Stamped on reception, as a system port stamps what it reads.
         state->pending.emplace_back (identifier, message);
+        state->pending.back().second.setTimeStamp (Time::getMillisecondCounterHiRes() * 0.001);
     }
     state->wake.notify_all();
     return true;

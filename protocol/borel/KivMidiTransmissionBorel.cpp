@@ -4,6 +4,7 @@
 #include "protocol/OperationGate.h"
 #include "protocol/BusPost.h"
 #include "protocol/ControlCrossing.h"
+#include "link/PortArrival.h"
 #include "protocol/ProtocolHost.h"
 #include "protocol/codec/WriteCheck.h"
 #include "protocol/codec/WriteLists.h"
@@ -818,7 +819,7 @@ void KivMidiTransmissionBorel::handleIncomingMidiMessage (juce::MidiInput*, cons
                 latestChosenPreset = value;
                 standAnswersAtChoice = standAnswers.load();
                 if (! presetChoiceScheduled)
-                    presetChoiceArrived = std::chrono::steady_clock::now();
+                    presetChoiceArrived = juce::portArrivalOf (message);
                 schedule = ! std::exchange (presetChoiceScheduled, true);
             }
             if (schedule)

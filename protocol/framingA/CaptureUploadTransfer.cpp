@@ -8,6 +8,8 @@
 #include "protocol/TransferRun.h"
 #include "link/NotificationId.h"
 
+#include <algorithm>
+
 using namespace framingA;
 
 /** One uploadCapture: what it sends, how often it went out, and the result. */
@@ -34,6 +36,9 @@ private:
     /** The device answered the last packet of a sending whose train had a message `resent`
         or not (message thread). */
     void lastAnswered (bool resent);
+    /** The device may lack part of the capture: it goes again whole, up to maxSendings in all,
+        else the upload fails (message thread). */
+    void sendAgainOrFail();
     void finish (bool ok)
     {
         if (end() && done)
@@ -101,12 +106,45 @@ void KivMidiTransmissionFramingA::CaptureUploadTransfer::lastAnswered (bool rese
     // whole, until it goes through without one.
     if (resent)
     {
-        if (sendings < maxSendings)
-            send();
-        else
-            finish (false);
+        sendAgainOrFail();
         return;
     }
-    buspost::now (NOTIFY_CAPTURE_LOADED);
-    finish (true);
+    if (! withInfo)
+    {
+        buspost::now (NOTIFY_CAPTURE_LOADED);
+        finish (true);
+        return;
+    }
+    // The info record's answer names nothing: a repeat of an earlier one looks the same. The
+    // record is read back (the program's copy of it takes the device's), and the capture holds
+    // only when it reads as sent; else it goes again whole, into the same slot.
+    auto self = shared_from_this();
+    auto failed = runs.whileAlive ([this, self] { finish (false); });
+    juce::KIV_MIDI_IO::ScopedTransfer reading ([failed] (juce::KIV_MIDI_IO::Transfer::Failure) { buspost::later (failed); });
+    proto.queue (request::getBlackBoxInfo (slot), &KivMidiTransmissionFramingA::readBlackBoxInfoCheck,
+                 [this, self] (int, void* data, unsigned long size) {
+                     // MIDI input thread: the record as the device holds it.
+                     std::vector<uint8_t> held;
+                     if (data != nullptr)
+                         held.assign (static_cast<const uint8_t*> (data), static_cast<const uint8_t*> (data) + size);
+                     later ([this, held] {
+                         if (hasEnded())
+                             return;
+                         if (held.size() == info.size() && std::equal (info.begin(), info.end(), held.begin()))
+                         {
+                             buspost::now (NOTIFY_CAPTURE_LOADED);
+                             finish (true);
+                         }
+                         else
+                             sendAgainOrFail();
+                     });
+                 });
+}
+
+void KivMidiTransmissionFramingA::CaptureUploadTransfer::sendAgainOrFail()
+{
+    if (sendings < maxSendings)
+        send();
+    else
+        finish (false);
 }

@@ -5,6 +5,7 @@
 
 #include "protocol/BusPost.h"
 #include "protocol/ControlCrossing.h"
+#include "link/PortArrival.h"
 #include "protocol/codec/FramingAReplies.h"
 #include "protocol/framingA/FramingARequestHead.h"
 #include "protocol/ProtocolHost.h"
@@ -39,7 +40,7 @@ void KivMidiTransmissionFramingA::handleIncomingMidiMessage (juce::MidiInput*, c
             const int program = raw[1];
             if (! programApplyScheduled)
             {
-                programsFirstArrived = std::chrono::steady_clock::now();
+                programsFirstArrived = juce::portArrivalOf (message);
                 latestProgram = -1;
             }
             if (std::find (programsArrived.begin(), programsArrived.end(), program) == programsArrived.end())

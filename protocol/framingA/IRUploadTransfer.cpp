@@ -22,9 +22,12 @@ using namespace framingA;
 class KivMidiTransmissionFramingA::IRUploadTransfer final : public TransferRun
 {
 public:
-    IRUploadTransfer (KivMidiTransmissionFramingA& owner, IRUpload toSend, IRUploadDone whenDone)
-        : TransferRun (owner.runs), proto (owner), upload (std::move (toSend)), done (std::move (whenDone))
+    /** `curvePoints`: how many points of the display curve sent the device reads back (0: none). */
+    IRUploadTransfer (KivMidiTransmissionFramingA& owner, IRUpload toSend, IRUploadDone whenDone, int curvePoints)
+        : TransferRun (owner.runs), proto (owner), upload (std::move (toSend)), done (std::move (whenDone)), curvePointsRead (curvePoints)
     {
+        if (curvePointsRead > 0)
+            curveSent = irimport::displayCurve (upload.block.data());
     }
 
     /** Queues the messages (message thread). */
@@ -39,9 +42,12 @@ private:
     /** Message `index` was acknowledged with `status` (byte 6 of the answer, -1 without one;
         MIDI input thread). */
     void stepAnswered (int index, int status);
-    /** The train had a message resent: reads the slot's samples back and ends the upload as a
-        success only when they equal what was sent (MIDI input thread). */
+    /** Every message was answered: reads the slot back, samples, record and (where the model
+        reads it back) curve, and ends the upload as a success only when the device holds what
+        was sent (MIDI input thread). */
     void verify();
+    /** A read of verify() came; the last one judges (MIDI input thread). */
+    void readArrived (bool last);
     /** Ends the upload once, from any thread: on success commits record and cache (caller's
         thread), then reports on the message thread. */
     void finish (bool ok);
@@ -53,9 +59,15 @@ private:
     /** The link transfer under way (the upload's, then its verification's): set on the MIDI
         input thread by a verification, read by the watch on the message thread (atomic access). */
     std::shared_ptr<juce::KIV_MIDI_IO::Transfer> transfer;
-    /** The samples read back to verify an ambiguous train (MIDI input thread only). */
+    /** What verify() read back (MIDI input thread only). */
     std::array<float, irSampleCount> readBack {};
     uint64_t readSeen = 0;              ///< bit n: the chunk at offset 32 n arrived
+    std::optional<std::array<uint8_t, 36>> recordRead;
+    irimport::Curve curveRead {};
+    uint32_t curveSeen = 0;             ///< bit n: the curve chunk at offset 64 n arrived
+    /** The display curve sent and how many of its points the device reads back (0: none). */
+    irimport::Curve curveSent {};
+    int curvePointsRead = 0;
 };
 
 bool KivMidiTransmissionFramingA::uploadIR (IRUpload upload, IRUploadDone done)
@@ -78,7 +90,10 @@ bool KivMidiTransmissionFramingA::uploadIR (IRUpload upload, IRUploadDone done)
             messages.push_back (std::move (m));
     }
 
-    auto run = runs.start (std::make_shared<IRUploadTransfer> (*this, std::move (upload), std::move (done)));
+    // The curve is read back where it was sent and the model reads that curve back.
+    const bool curveRead = library ? (bool) traits.libraryIRCurve : (bool) traits.presetIRReadsCurve;
+    auto run = runs.start (std::make_shared<IRUploadTransfer> (*this, std::move (upload), std::move (done),
+                                                               curveRead ? juce::jmin ((int) traits.irCurvePointCount, irCurvePoints) : 0));
     run->send (messages);
     run->watch();
     return true;
@@ -112,19 +127,15 @@ void KivMidiTransmissionFramingA::IRUploadTransfer::stepAnswered (int index, int
         finish (false);
         return;
     }
-    // The chunk acknowledgements do not name their chunk: after a resend, a late answer to the
-    // earlier sending may have stood in for a chunk the device never took.
-    const auto sent = std::atomic_load (&transfer);
-    if (sent != nullptr && sent->wasResent())
-        verify();
-    else
-        finish (true);
+    // No answer of the upload names what it answers (the chunk answers name no chunk, the
+    // record's no slot): a repeat of an earlier one looks the same, and may have stood in for a
+    // message the device never took. What the device holds is read back before anything is told.
+    verify();
 }
 
 void KivMidiTransmissionFramingA::IRUploadTransfer::verify()
 {
     const bool library = upload.target == IRTarget::library;
-    const uint8_t cmd = library ? SYX_CMD_COLLECTION_IR_DATA : SYX_CMD_IR_DATA;
     const auto slot = (uint16_t) upload.slot;
     const std::weak_ptr<TransferRun> weak (shared_from_this());
     // Its own transfer: a read the device leaves unanswered ends the verification as a failure.
@@ -135,20 +146,61 @@ void KivMidiTransmissionFramingA::IRUploadTransfer::verify()
     std::atomic_store (&transfer, verification->getTransfer());
     auto self = shared_from_this();
     constexpr int chunks = irSampleCount / 32;
+    const int curveChunks = (curvePointsRead + 63) / 64;
+    const int reads = 1 + chunks + curveChunks;
+    int queued = 0;
+    proto.queue (request::getIRCrcAndName (library ? SYX_CMD_COLLECTION_IR_CRC_NAME : SYX_CMD_IR_CRC_NAME, (uint8_t) slot),
+                 &KivMidiTransmissionFramingA::readIRRecordCheck,
+                 [this, self, last = ++queued == reads] (int, void* data, unsigned long size) {
+                     if (data != nullptr && size == 36)
+                     {
+                         recordRead.emplace();
+                         std::memcpy (recordRead->data(), data, 36);
+                     }
+                     readArrived (last);
+                 });
+    const uint8_t cmd = library ? SYX_CMD_COLLECTION_IR_DATA : SYX_CMD_IR_DATA;
     for (int i = 0; i < chunks; ++i)
         proto.queue (request::getIRChunk (cmd, slot, (uint16_t) (i * 32)), &KivMidiTransmissionFramingA::readIRChunkCheck,
-                     [this, self, i] (int, void* data, unsigned long size) {
+                     [this, self, i, last = ++queued == reads] (int, void* data, unsigned long size) {
                          // MIDI input thread: one chunk of 32 samples as the device holds them.
-                         if (data == nullptr || size != 32 * sizeof (float))
-                             return;
-                         std::memcpy (readBack.data() + 32 * i, data, size);
-                         readSeen |= uint64_t { 1 } << i;
-                         if (i + 1 < chunks)
-                             return;
-                         const bool same = readSeen == ~uint64_t { 0 }
-                             && std::memcmp (readBack.data(), upload.block.data(), sizeof (readBack)) == 0;
-                         finish (same);
+                         if (data != nullptr && size == 32 * sizeof (float))
+                         {
+                             std::memcpy (readBack.data() + 32 * i, data, size);
+                             readSeen |= uint64_t { 1 } << i;
+                         }
+                         readArrived (last);
                      });
+    const uint8_t curveCmd = library ? SYX_CMD_COLLECTION_IR_CURVE : SYX_CMD_IR_CURVE;
+    for (int i = 0; i < curveChunks; ++i)
+        proto.queue (request::getIRChunk (curveCmd, slot, (uint16_t) (i * 64)), &KivMidiTransmissionFramingA::readIRCurveChunkCheck,
+                     [this, self, i, last = ++queued == reads] (int, void* data, unsigned long size) {
+                         if (data != nullptr && size == 64 * sizeof (int16_t))
+                         {
+                             const auto* points = static_cast<const int16_t*> (data);
+                             for (int k = 0; k < 64 && i * 64 + k < curvePointsRead; ++k)
+                                 curveRead[(size_t) (i * 64 + k)] = points[k];
+                             curveSeen |= uint32_t { 1 } << i;
+                         }
+                         readArrived (last);
+                     });
+}
+
+void KivMidiTransmissionFramingA::IRUploadTransfer::readArrived (bool last)
+{
+    if (! last)
+        return;
+    // The IR holds when the device names an IR under the name sent (the record's crc word is the
+    // device's own affair), and its samples and the curve read back read as sent.
+    const int curveChunks = (curvePointsRead + 63) / 64;
+    const auto sentRecord = irimport::namedRecord (upload.name);
+    const bool recordHolds = recordRead.has_value() && _IRCrcAndName::fromBytes (recordRead->data()).crc != 0
+                          && _IRCrcAndName::fromBytes (recordRead->data()).name == sentRecord.name;
+    const bool held = recordHolds && readSeen == ~uint64_t { 0 }
+                   && std::memcmp (readBack.data(), upload.block.data(), sizeof (readBack)) == 0
+                   && curveSeen == (curveChunks >= 32 ? ~uint32_t { 0 } : (uint32_t { 1 } << curveChunks) - 1)
+                   && std::equal (curveRead.begin(), curveRead.begin() + curvePointsRead, curveSent.begin());
+    finish (held);
 }
 
 void KivMidiTransmissionFramingA::IRUploadTransfer::watch()
@@ -253,6 +305,21 @@ int KivMidiTransmissionFramingA::readIRCurveChunkCheck (const juce::MidiMessage&
         points[i] = (int16_t) readLE16 (c->data.data() + 2 * i);
     if (head->completion)
         head->completion (1, points.data(), (unsigned long) sizeof (points));
+    return juce::SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::readIRRecordCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    if (head == nullptr || head->message.getRawDataSize() < 7)
+        return juce::SEND_CHECK_NOT_MINE;
+    const auto cmd = head->message.getRawData()[4];
+    const ByteView answer { m.getRawData(), (size_t) m.getRawDataSize() };
+    const auto slot = reply::irCrcAndNameSlot (answer, cmd);
+    if (! slot || *slot != head->message.getRawData()[6])
+        return juce::SEND_CHECK_NOT_MINE;
+    auto record = reply::irCrcAndName (answer, cmd);
+    if (head->completion)
+        head->completion (1, record->record.data(), (unsigned long) record->record.size());
     return juce::SEND_CHECK_DONE;
 }
 

@@ -412,6 +412,7 @@ void KivMidiTransmissionFramingA::getModuleLink() { queue (request::getModuleLin
 void KivMidiTransmissionFramingA::setModuleLink (uint8_t flags, const uint8_t* order) { queue (request::setModuleLink (flags, order, (size_t) traits.chainLength), nullptr); }
 void KivMidiTransmissionFramingA::setModuleOrder (const uint8_t* order) { queue (request::setModuleOrder (order, (size_t) traits.chainLength), nullptr); }
 void KivMidiTransmissionFramingA::getMidiPara() { queue (request::getMidiPara(), &KivMidiTransmissionFramingA::getMidiParaCheck); }
+void KivMidiTransmissionFramingA::getMidiPara (Completion read) { queue (request::getMidiPara(), &KivMidiTransmissionFramingA::readMidiParaCheck, std::move (read)); }
 void KivMidiTransmissionFramingA::setCMD (uint8_t c) { queue (request::setBulkMode (c), &KivMidiTransmissionFramingA::setCMDCheck); }
 void KivMidiTransmissionFramingA::getPedalSet() { queue (request::getPedalSet(), &KivMidiTransmissionFramingA::getPedalSetCheck); }
 
@@ -728,6 +729,14 @@ int KivMidiTransmissionFramingA::getMidiParaCheck (const juce::MidiMessage& m, c
     return SEND_CHECK_DONE;
 }
 
+int KivMidiTransmissionFramingA::readMidiParaCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    const int taken = getMidiParaCheck (m, head);
+    if (taken == SEND_CHECK_DONE && head != nullptr && head->completion)
+        head->completion (2, nullptr, 0);
+    return taken;
+}
+
 int KivMidiTransmissionFramingA::setCMDCheck (const juce::MidiMessage& m, const SendData*)
 {
     return reply::ack (view (m), SYX_CMD_BULK_MODE, SYX_OP_DATA) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
@@ -838,6 +847,16 @@ int KivMidiTransmissionFramingA::getBlackBoxInfo_Check (const juce::MidiMessage&
                                   { info->info.begin(), info->info.end() }))
         buspost::laterIds ({ NOTIFY_CAPTURE_SLOT_INFO });
     return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::readBlackBoxInfoCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    const int taken = getBlackBoxInfo_Check (m, head);
+    if (taken != SEND_CHECK_DONE || head == nullptr || ! head->completion)
+        return taken;
+    auto info = reply::blackBoxInfo (view (m));
+    head->completion (2, info->info.data(), (unsigned long) info->info.size());
+    return taken;
 }
 
 int KivMidiTransmissionFramingA::loadBlackBox_Check (const juce::MidiMessage& m, const SendData* head)

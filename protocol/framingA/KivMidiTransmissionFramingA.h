@@ -118,6 +118,8 @@ public:
     /** The chain order without a routing byte, sent once without a reply check. */
     void setModuleOrder (const uint8_t* order);
     void getMidiPara();
+    /** As getMidiPara; `read` runs (MIDI input thread) once the device's table is in the mirror. */
+    void getMidiPara (Completion read);
     void setCMD (uint8_t c);
     void getPedalSet();
     void setPedalSet();
@@ -402,6 +404,8 @@ public:
     int getBPMCheck (const juce::MidiMessage&, const SendData*);
     int getModuleLinkCheck (const juce::MidiMessage&, const SendData*);
     int getMidiParaCheck (const juce::MidiMessage&, const SendData*);
+    /** getMidiParaCheck, then the request's completion. */
+    int readMidiParaCheck (const juce::MidiMessage&, const SendData*);
     int setCMDCheck (const juce::MidiMessage&, const SendData*);
     int getPedalSetCheck (const juce::MidiMessage&, const SendData*);
     int setPedalSetCheck (const juce::MidiMessage&, const SendData*);
@@ -471,6 +475,9 @@ public:
     int exportCollectionIRCurve_Check (const juce::MidiMessage&, const SendData*);
     int getBlackBoxGen_Check (const juce::MidiMessage&, const SendData*);
     int getBlackBoxInfo_Check (const juce::MidiMessage&, const SendData*);
+    /** getBlackBoxInfo_Check, then the request's completion with the 128-byte record read (a
+        read that settles a write). */
+    int readBlackBoxInfoCheck (const juce::MidiMessage&, const SendData*);
     int loadBlackBox_Check (const juce::MidiMessage&, const SendData*);
     int setBlackBoxInfo_Check (const juce::MidiMessage&, const SendData*);
     int deleteBlackBox_Check (const juce::MidiMessage&, const SendData*);
@@ -490,6 +497,10 @@ public:
     int readIRChunkCheck (const juce::MidiMessage&, const SendData*);
     /** One curve chunk read by readIRContent: as readIRChunkCheck, with its 64 points. */
     int readIRCurveChunkCheck (const juce::MidiMessage&, const SendData*);
+    /** One IR record (preset or library, by the request's command) read by a transfer: only the
+        answer naming the read's slot; hands the 36 record bytes to the request's completion and
+        changes nothing else. */
+    int readIRRecordCheck (const juce::MidiMessage&, const SendData*);
     int deleteIRCheck (const juce::MidiMessage&, const SendData*);
     int deleteCollectionIRCheck (const juce::MidiMessage&, const SendData*);
     int appleCollectionIRCheck (const juce::MidiMessage&, const SendData*);

@@ -242,12 +242,13 @@ struct BorelPanelTest : ::testing::Test
         return *panel;
     }
 
-    /** Everything the device received since the last clearLog, after the queue emptied. */
+    /** Everything the device received since the last clearLog, after the queue emptied (a
+        message the link repeated after its wait counted once). */
     std::vector<Bytes> received()
     {
         EXPECT_TRUE (lumen::test::settleLink (*io, 20000));
         std::vector<Bytes> r;
-        for (auto& e : device.getLog())
+        for (auto& e : lumen::sim::SimulatedDevice::withoutLinkRepeats (device.getLog()))
             if (! e.fromDevice)
                 r.push_back (e.bytes);
         return r;
@@ -869,7 +870,7 @@ TEST_F (BorelPanelTest, CabinetPopupImportsLevelsAndDeletesTheCurrentPresetsIR)
     EXPECT_EQ (popup.getImportedIRName(), "Big Hall Reverb");
     ASSERT_TRUE (pumpUntil ([&] { return ! hints.empty(); }, 20000)) << device.dumpLog();
     EXPECT_EQ (hints, (std::vector<int> { HINT_IR_UPDATE }));
-    EXPECT_EQ (device.requestCount (K::irSamplesWrite), 87);
+    EXPECT_EQ (device.requestCountOnce (K::irSamplesWrite), 87);
     received();
     EXPECT_EQ (lumen::sim::borel::irName (device.getState().presets[(size_t) slot]), "BIG HALL R");
     EXPECT_EQ (deviceByte (9), 100);
@@ -1269,7 +1270,7 @@ TEST_F (BorelPanelTest, ImportButtonUploadsTheChosenFileAndACancelChangesNothing
     EXPECT_EQ (popup.getImportedIRName(), "room.ir");
     ASSERT_TRUE (pumpUntil ([&] { return ! hints.empty(); }, 20000)) << device.dumpLog();
     received();
-    EXPECT_EQ (device.requestCount (K::irSamplesWrite), 87);
+    EXPECT_EQ (device.requestCountOnce (K::irSamplesWrite), 87);
     EXPECT_EQ (lumen::sim::borel::irName (device.getState().editBuffer), "ROOM.IR");
     ShellFileChooser::set (nullptr);
 }

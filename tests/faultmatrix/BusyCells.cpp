@@ -396,7 +396,11 @@ TEST_P (BusyFaultMatrix, AStartWhileAnotherRunsSendsAndChangesNothing)
     BusRecorder bus;
 
     recipe.start (*this);
+    // A refused start shows its hint at once, for a while of its own: the settling below may
+    // outlast it on a loaded machine.
+    const auto shownAtStart = hintShown();
     ASSERT_TRUE (settled());
+    const auto shown = shownAtStart.isNotEmpty() ? shownAtStart : hintShown();
     EXPECT_EQ (received(), sent) << "sent while another operation ran:\n" << receivedSince (sent);
     EXPECT_TRUE (deviceHolds() == device) << "the device changed";
     EXPECT_EQ (operations().running(), otherThan (GetParam().kind)) << "the other operation holds the device";
@@ -404,11 +408,11 @@ TEST_P (BusyFaultMatrix, AStartWhileAnotherRunsSendsAndChangesNothing)
     if (! recipe.wentAheadAfter)
     {
         EXPECT_TRUE (programCopies() == copies) << "a copy of the program's changed";
-        EXPECT_EQ (hintShown(), juce::translate ("Transfer Busy"));
+        EXPECT_EQ (shown, juce::translate ("Transfer Busy"));
         EXPECT_EQ (bus.ids.size(), 0) << "posted: " << bus.ids[0];
     }
     else
-        EXPECT_EQ (hintShown(), juce::String()) << "a write that waits tells nothing";
+        EXPECT_EQ (shown, juce::String()) << "a write that waits tells nothing";
 
     // Nothing of a refused start goes out once the device is free; a write that waits does.
     running.finish();

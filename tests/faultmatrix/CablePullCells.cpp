@@ -150,6 +150,17 @@ std::optional<Plan> planOf (Kind kind, Target target, const SimModelTraits& t, i
     return std::nullopt;
 }
 
+/** Where each kind may go: an IR upload into a preset or the IR library, a preset import into
+    another slot or the current one; the other kinds where they go. */
+std::vector<Target> targetsOf (Kind kind)
+{
+    if (kind == Kind::irUpload)
+        return { Target::preset, Target::library };
+    if (kind == Kind::presetImport)
+        return { Target::none, Target::preset };
+    return { Target::none };
+}
+
 int messagesOf (const Plan& plan)
 {
     int n = 0;
@@ -175,13 +186,16 @@ enum class Way
     chosenAfter,     ///< the first message is taken and answered; right after, the device's user chooses another preset
     lostThenChosen,  ///< the first message is lost and answered by an earlier answer of its kind; the device's user
                      ///  chooses another preset before the program reads back what it wrote
-    libraryRenewed   ///< no fault: between two connections an IR library slot took other samples under its name
+    libraryRenewed,  ///< no fault: between two connections an IR library slot took other samples under its name
+    laterRepeated    ///< a later message of a request the operation sends more than once is lost and answered by
+                     ///  the device's answer to the one before it (Cell::region, Cell::at: which of them)
 };
 
 /** Whether the cell's device answers wrongly (no cut), the operation followed by a plain Save. */
 bool answerFault (Way w)
 {
-    return w == Way::answerLost || w == Way::answerRepeated || w == Way::garbled || w == Way::chosenAfter || w == Way::lostThenChosen || w == Way::libraryRenewed;
+    return w == Way::answerLost || w == Way::answerRepeated || w == Way::garbled || w == Way::chosenAfter || w == Way::lostThenChosen
+        || w == Way::libraryRenewed || w == Way::laterRepeated;
 }
 
 /** Where a cut goes: at a message counted over everything the ledger records, at the first
@@ -908,6 +922,14 @@ struct CablePullFaultMatrix : SimShellFixture, ::testing::WithParamInterface<Cel
                     if (auto* captures = model().captures(); captures != nullptr && store.slot < captures->names().size())
                         EXPECT_EQ (captures->names()[store.slot].trim().toStdString(), now.captures[(size_t) store.slot].name()) << "the program's capture name";
                     break;
+                case K::systemSettings:
+                    if (mirror() != nullptr)
+                        EXPECT_EQ (mirror()->getSystemSettings(), held) << "the program's settings block";
+                    break;
+                case K::ccTable:
+                    if (mirror() != nullptr)
+                        EXPECT_EQ (mirror()->getCCTable(), held) << "the program's controller table";
+                    break;
                 default:
                     break;
             }
@@ -1066,7 +1088,27 @@ const std::map<Kind, Recipe>& recipes()
               return source >= 0 && c.slot >= 0;
           }, [] (CablePullFaultMatrix& c) { return c.model().irs()->paste (c.other, c.slot); } } },
         // A capture re-uploaded under the name its slot already holds, with other filters.
-        { Kind::captureUpload, { hasCaptures, nothingToReady, [] (CablePullFaultMatrix& c) {
+        { Kind::captureUpload, { hasCaptures, [] (CablePullFaultMatrix& c) {
+              // An earlier upload into the slot, answered, under another record, gives the device
+              // an answer to repeat.
+              // Its record is the one the cell then sends but for the bytes after the name
+              // (which the cell's upload changes back).
+              if (! c.repeatsAnEarlierAnswer())
+                  return true;
+              const auto held = c.sim->getState().captures[0];
+              std::array<uint8_t, 128> earlier {};
+              std::copy (held.info.begin(), held.info.begin() + (std::ptrdiff_t) std::min<size_t> (128, held.info.size()), earlier.begin());
+              if (held.name().empty())
+              {
+                  const char* title = "CUTCAPTURE";
+                  std::copy (title, title + 10, earlier.begin());
+              }
+              for (size_t i = 32; i < 48; ++i)
+                  earlier[i] = (uint8_t) (earlier[i] ^ (0x21 + i));
+              std::vector<float> g (1024, 0.0f);
+              return c.model().captures()->upload (0, 0, earlier.data(), g.data(), g.data(), {})
+                  && pumpUntil ([&c] { return ! c.operations().busy(); }, 30000) && c.settled();
+          }, [] (CablePullFaultMatrix& c) {
               const auto held = c.sim->getState().captures[0];
               std::array<uint8_t, 128> record {};
               std::copy (held.info.begin(), held.info.begin() + (std::ptrdiff_t) std::min<size_t> (128, held.info.size()), record.begin());
@@ -1075,8 +1117,9 @@ const std::map<Kind, Recipe>& recipes()
                   const char* title = "CUTCAPTURE";
                   std::copy (title, title + 10, record.begin());
               }
-              // Alike: the name kept, the type and parameters after it changed.
-              if (c.GetParam().alike)
+              // Alike: the name kept, the type and parameters after it changed (after an earlier
+              // upload: changed back).
+              if (c.GetParam().alike || c.repeatsAnEarlierAnswer())
                   for (size_t i = 32; i < 48; ++i)
                       record[i] = (uint8_t) (record[i] ^ (0x21 + i));
               std::vector<float> g1 (1024), g2 (1024);
@@ -1287,6 +1330,7 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
         {
             case Way::answerLost:     sim->setFault (cell.region, SimFault::unanswered (1)); break;
             case Way::answerRepeated: sim->setFault (cell.region, SimFault::stale (1)); break;
+            case Way::laterRepeated:  sim->setFault (cell.region, SimFault::stale (1, cell.at)); break;
             case Way::garbled:        sim->setFault (cell.region, SimFault::corrupt (-1, 1)); break;
             case Way::chosenAfter:    ASSERT_GE (choice, 0); sim->setFault (cell.region, SimFault::chooseAfter (choice)); break;
             case Way::lostThenChosen:
@@ -1474,9 +1518,7 @@ std::vector<Cell> cells()
             continue;
         }
         for (auto kind : device::Operations::kinds)
-            for (auto target : kind == Kind::irUpload       ? std::vector<Target> { Target::preset, Target::library }
-                               : kind == Kind::presetImport ? std::vector<Target> { Target::none, Target::preset }
-                                                            : std::vector<Target> { Target::none })
+            for (auto target : targetsOf (kind))
             {
                 const auto plan = planOf (kind, target, *traits, entry.deviceId);
                 if (! plan.has_value())
@@ -1605,48 +1647,60 @@ std::vector<Cell> alikeCells()
 INSTANTIATE_TEST_SUITE_P (AlikeCutCells, CablePullFaultMatrix, ::testing::ValuesIn (alikeCells()),
                           [] (const ::testing::TestParamInfo<Cell>& info) { return cellName (info.param); });
 
-/** Every kind of operation on every model, the first message it sends answered wrongly (its
-    answer lost, garbled, or an earlier answer in its place; the device's user choosing another
-    preset right after it, or before what it wrote is read back), each then followed by a plain
-    Save, in each answer form; and an Apply of an IR library slot that took other samples under
-    its name between two connections. */
+/** Every kind of operation on every model and in every answer form, the first message it sends
+    answered wrongly (its answer lost, garbled, or an earlier answer in its place; the device's
+    user choosing another preset right after it, or before what it wrote is read back), and each
+    request it sends more than once lost at its second sending and answered with the answer to
+    the first; each then followed by a plain Save. And an Apply of an IR library slot that took
+    other samples under its name between two connections. */
 std::vector<Cell> answerCells()
 {
     std::vector<Cell> all;
     for (const auto& entry : lumen::catalogue::models())
         if (const auto* traits = lumen::sim::findSimModel (entry.portText); traits != nullptr)
             for (auto kind : device::Operations::kinds)
-                for (auto target : kind == Kind::irUpload ? std::vector<Target> { Target::preset, Target::library } : std::vector<Target> { Target::none })
+                for (auto target : targetsOf (kind))
                 {
                     const auto plan = planOf (kind, target, *traits, entry.deviceId);
                     if (! plan.has_value() || plan->empty())
                         continue;
                     Cell base { traits->modelName, entry.deviceId, kind, target };
+                    std::vector<Cell> ways;
+                    const auto add = [&ways, &base] (Way way, std::string name, SimRequest region, int at = 0) {
+                        auto c = base;
+                        c.way = way;
+                        c.cut = std::move (name);
+                        c.region = region;
+                        c.at = at;
+                        ways.push_back (c);
+                    };
                     // The message whose answer is faulted: the first that is answered.
-                    base.region = plan->front().kind;
-                    if (base.region == SimRequest::controlChange)
-                        continue;   // answered by nothing
-                    std::vector<std::pair<Way, const char*>> ways { { Way::answerLost, "answerLost" }, { Way::answerRepeated, "repeatedAnswer" },
-                                                                    { Way::garbled, "garbledAnswer" }, { Way::chosenAfter, "chosenAfterWrite" } };
-                    if (CablePullFaultMatrix::readBackOf (kind, target).has_value())
-                        ways.push_back ({ Way::lostThenChosen, "lostThenChosen" });
-                    if (kind == Kind::irApply)
-                        ways.push_back ({ Way::libraryRenewed, "libraryRenewedUnderName" });
-                    // Every answer form where the answer names nothing or only slots (the save as's
-                    // copy, the Apply, the paste); the standard form for the others, whose answers'
-                    // forms the cut cells cover.
-                    const bool nameless = kind == Kind::saveAs || kind == Kind::irApply || kind == Kind::irPaste;
-                    std::vector<SimAnswerForm> forms { SimAnswerForm::standard };
-                    if (nameless)
-                        forms = { SimAnswerForm::standard, SimAnswerForm::minimal, SimAnswerForm::longest };
-                    for (const auto& [way, name] : ways)
-                        for (auto form : forms)
+                    const auto first = plan->front().kind;
+                    if (first != SimRequest::controlChange)   // answered by nothing
+                    {
+                        add (Way::answerLost, "answerLost", first);
+                        add (Way::answerRepeated, "repeatedAnswer", first);
+                        add (Way::garbled, "garbledAnswer", first);
+                        add (Way::chosenAfter, "chosenAfterWrite", first);
+                        if (CablePullFaultMatrix::readBackOf (kind, target).has_value())
+                            add (Way::lostThenChosen, "lostThenChosen", first);
+                        if (kind == Kind::irApply)
+                            add (Way::libraryRenewed, "libraryRenewedUnderName", first);
+                    }
+                    // Each request the plan sends more than once, its second sending lost.
+                    std::map<SimRequest, int> sendings;
+                    for (const auto& r : *plan)
+                        sendings[r.kind] += r.messages;
+                    std::set<SimRequest> done;
+                    for (const auto& r : *plan)
+                        if (sendings[r.kind] >= 2 && r.kind != SimRequest::controlChange && done.insert (r.kind).second)
+                            add (Way::laterRepeated, std::string ("laterRepeated_") + lumen::sim::requestName (r.kind), r.kind, 1);
+                    for (const auto& c : ways)
+                        for (auto form : { SimAnswerForm::standard, SimAnswerForm::minimal, SimAnswerForm::longest })
                         {
-                            auto c = base;
-                            c.way = way;
-                            c.cut = name;
-                            c.form = form;
-                            all.push_back (c);
+                            auto withForm = c;
+                            withForm.form = form;
+                            all.push_back (withForm);
                         }
                 }
     return all;

@@ -9,6 +9,7 @@
 #include "Protocol2Support.h"
 #include "SimConnection.h"
 #include "link/KivLibUSBManager.h"
+#include "link/VirtualInputDelay.h"
 #include "protocol/codec/BorelPresetFiles.h"
 #include "support/LinkSettle.h"
 #include "protocol/IRImport.h"
@@ -108,6 +109,35 @@ SimFault simFault (Fault f, const Target& target, int commandByte)
     return {};
 }
 
+/** Whether the machine's load may have outrun the link's wait on the device's late answer: the
+    device sent it, plus the longest the program took to take a message from the port since the
+    fault was armed, at least about as long after the request as the link waits for an answer
+    (ms of device time, the same for both framings). The link then takes a write it sends once
+    for unanswered, as it takes a silent device's, though the device took the write: the
+    operation ends unconfirmed and reads back what the device holds. Waits until the late
+    answers have been handed over; call once the transfer ended. */
+bool lateAnswerOutranTheWait (lumen::sim::SimulatedDevice& device, int linkWaitMs = 1000)
+{
+    EXPECT_TRUE (pumpUntil ([&device] { return ! device.hasLateAnswersPending(); }, 15000));
+    EXPECT_TRUE (virtualBackend()->waitUntilInputIdle (10000));
+    const double handOverMs = juce::takeLongestVirtualInputDelayMs();
+    // The device logs a request just after the link took the time its wait counts from.
+    const double outranAfterMs = 0.9 * deviceMs (linkWaitMs);
+    double requested = -1.0;
+    bool outran = false;
+    for (const auto& e : device.getLog())
+    {
+        if (! e.fromDevice && e.note.rfind ("fault late", 0) == 0)
+            requested = e.timeMs;
+        else if (e.fromDevice && e.note == "late" && requested >= 0.0)
+        {
+            outran = outran || e.timeMs - requested + handOverMs >= outranAfterMs;
+            requested = -1.0;
+        }
+    }
+    return outran;
+}
+
 /** Pumps until `done` or the cap; once the device has vanished, the USB watcher reports the
     departure (as the hot-plug source does) and the link closes the ports. */
 bool runUntil (lumen::sim::SimulatedDevice& device, juce::KIV_MIDI_IO* io, const std::function<bool()>& done, int capMs)
@@ -186,7 +216,20 @@ struct FaultMatrix : ::testing::TestWithParam<Cell>
     bool unconfirmedOnce() const
     {
         return (fault == Fault::corrupt && (transfer == Transfer::sceneCopy || transfer == Transfer::save || transfer == Transfer::saveAs))
-            || (fault == Fault::truncate && (transfer == Transfer::sceneCopy || transfer == Transfer::save));
+            || (fault == Fault::truncate && (transfer == Transfer::sceneCopy || transfer == Transfer::save))
+            || lateOutran;
+    }
+
+    /** A late answer to a write sent once that the load delayed past the link's wait
+        (judgeLateAnswer). */
+    bool lateOutran = false;
+
+    /** Once the transfer ended, `unconfirmed` or not: an unconfirmed end of a late cell is the
+        road of a late answer the load delayed past the link's wait, where it may have. */
+    void judgeLateAnswer (bool unconfirmed)
+    {
+        if (fault == Fault::late && unconfirmed)
+            lateOutran = lateAnswerOutranTheWait (device);
     }
 
     /** Arms the fault, and for an unplug makes the USB watcher report the departure when the
@@ -199,6 +242,7 @@ struct FaultMatrix : ::testing::TestWithParam<Cell>
             target.skip = 0;
         device.setFault (target.kind, simFault (fault, target, 4));
         device.setAnswerForm (answerFormOf (fault));
+        juce::takeLongestVirtualInputDelayMs();   // a late answer's hand-over counts from here
     }
 
     bool runUntil (const std::function<bool()>& done, int capMs = 20000) { return ::runUntil (device, c.io, done, capMs); }
@@ -286,6 +330,7 @@ TEST_P (FaultMatrix, TransferEndsToldAndMirrorConfirmed)
             ASSERT_TRUE (c.proto.savePreset (save, [&] (bool ok) { result = ok ? 1 : 0; }));
             expectEndsWithThePorts ([&] { return result >= 0; });
             ASSERT_TRUE (runUntil ([&] { return result >= 0; }, 30000)) << device.dumpLog();
+            judgeLateAnswer (result == 0);
             EXPECT_EQ (result, failing() ? 0 : 1) << device.dumpLog();
             EXPECT_TRUE (queueEmpties());
             expectPresetsConfirmed (before);
@@ -344,7 +389,7 @@ TEST_P (FaultMatrix, TransferEndsToldAndMirrorConfirmed)
             EXPECT_EQ (c.posts (library ? NOTIFY_LIBRARY_IR_UPLOADED : NOTIFY_PRESET_IR_UPLOADED), failing() ? 0 : 1);
             if (fault == Fault::silence)
                 EXPECT_GT (c.posts (NOTIFY_DEVICE_NOT_ANSWERING), 0);
-            EXPECT_EQ (device.requestCount (library ? K::libraryCurveWrite : K::irCurveWrite),
+            EXPECT_EQ (device.requestCountOnce (library ? K::libraryCurveWrite : K::irCurveWrite),
                        failing() || (library && ! t.libraryIRCurve) ? 0 : 10) << "the curve goes only with the whole IR";
             if (failing())
             {
@@ -538,6 +583,7 @@ TEST_P (FaultMatrix, TransferEndsToldAndMirrorConfirmed)
             ASSERT_TRUE (c.proto.copyCurrentScene (target, [&] (bool ok) { results.push_back (ok ? 1 : 0); }));
             expectEndsWithThePorts ([&] { return ! results.empty(); });
             ASSERT_TRUE (runUntil ([&] { return ! results.empty() && c.io->getNumPendingMessages() == 0; }, 30000)) << device.dumpLog();
+            judgeLateAnswer (results == std::vector<int> { 0 });
             // A failure reads the edit buffer again.
             ASSERT_TRUE (lumen::test::settleLink (*c.io, 30000));
             c.bus.settle();
@@ -633,14 +679,19 @@ struct BorelFaultMatrix : ::testing::TestWithParam<BorelCell>
         unconfirmed although the device took it, and the program reads back what it holds. */
     bool unconfirmedOnce() const
     {
-        return (fault == Fault::corrupt || fault == Fault::truncate) && (transfer == Transfer::save || transfer == Transfer::saveAs);
+        return ((fault == Fault::corrupt || fault == Fault::truncate) && (transfer == Transfer::save || transfer == Transfer::saveAs))
+               || lateOutran;
     }
+
+    /** A late answer to a write sent once that the load delayed past the link's wait. */
+    bool lateOutran = false;
 
     void armFault()
     {
         const auto target = borelTargetOf (transfer);
         device.setFault (target.kind, simFault (fault, target, 7));
         device.setAnswerForm (answerFormOf (fault));
+        juce::takeLongestVirtualInputDelayMs();   // a late answer's hand-over counts from here
     }
 
     bool runUntil (const std::function<bool()>& done, int capMs = 20000) { return ::runUntil (device, link.io, done, capMs); }
@@ -785,6 +836,10 @@ TEST_P (BorelFaultMatrix, TransferEndsToldAndMirrorConfirmed)
             ASSERT_TRUE (link.proto.savePreset (preset, target, asNew, [&] (bool ok) { result = ok ? 1 : 0; }));
             expectEndsWithThePorts ([&] { return result >= 0; });
             ASSERT_TRUE (runUntil ([&] { return result >= 0; }, 30000)) << device.dumpLog();
+            // An unconfirmed end of a late cell is the road of a late answer the load delayed
+            // past the link's wait, where it may have.
+            if (fault == Fault::late && result == 0)
+                lateOutran = lateAnswerOutranTheWait (device, KivMidiTransmissionBorel::requestWaitMs);
             EXPECT_EQ (result, failing() ? 0 : 1) << device.dumpLog();
             EXPECT_TRUE (queueEmpties());
             link.bus.settle();
@@ -1776,11 +1831,18 @@ TEST_P (RepeatedAnswerFaultMatrix, ARepeatStandsForNoLostMessage)
 
     // Whether the repeat stands in for the lost answer depends on when it arrives: before the
     // link's wait ends, the train goes on (and a preset's read-back finds the lost part); after
-    // it, the lost part ends the train as any unanswered write does. Either way no message goes
-    // out twice in one round, and the outcome told is the one the device holds.
+    // it, the lost part ends the train as any unanswered write does, or, where the link sends
+    // it again, goes in then. Either way no message goes out twice in one round but for the
+    // link's own sending again, and the outcome told is the one the device holds.
     const auto kind = road == Road::sceneCopy ? K::currentPresetWrite : K::presetWrite;
     const int writes = device.requestCount (kind);
     const bool trainEnded = writes <= 2;
+    // A lost part of an import that the link sent again itself after its wait (the repeat that
+    // could have stood for its answer came later still: a loaded machine) went in on that
+    // sending, and the train went on in one round.
+    const int linkRepeats = writes - device.requestCountOnce (kind);
+    const int writesToSucceed = linkRepeats > 0 ? t.sceneCount * (road == Road::bulkImport ? 2 : 1) + linkRepeats
+                                                : t.sceneCount * (road == Road::bulkImport ? 3 : 2);
     if (road == Road::sceneCopy || trainEnded)
     {
         if (road == Road::presetImport)
@@ -1807,7 +1869,7 @@ TEST_P (RepeatedAnswerFaultMatrix, ARepeatStandsForNoLostMessage)
         EXPECT_TRUE (host->failures.empty());
         EXPECT_EQ (device.getState().presets[(size_t) writtenTo], sent) << "success where the device holds what was sent";
         // The first preset twice, the second of a bulk import once.
-        EXPECT_EQ (writes, t.sceneCount * (road == Road::bulkImport ? 3 : 2));
+        EXPECT_EQ (writes, writesToSucceed) << device.dumpLog (60);
     }
     expectMirrorEqualsDevice (c);
 }

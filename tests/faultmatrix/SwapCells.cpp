@@ -33,6 +33,7 @@
 #include "device/SideListSource.h"
 #include "device/ToolbarDevice.h"
 #include "link/ConfigLoader.h"
+#include "link/VirtualInputDelay.h"
 #include "panels/presets/PresetPanels.h"
 #include "protocol/borel/UserDataBorel.h"
 #include "protocol/codec/FramingATraits.h"
@@ -781,9 +782,13 @@ void SwapCells::runCut()
     }
 
     const int hintsAtSave = hints->texts.size();
+    juce::takeLongestVirtualInputDelayMs();
     pressSave();
     if (HasFatalFailure())
         return;
+    // The program took an answer only after the link's wait for it had ended (a loaded machine):
+    // the link gave the save's write up for unanswered although the device took it.
+    const bool saveOutran = juce::takeLongestVirtualInputDelayMs() >= 0.9 * lumen::test::deviceMs (1000);
     const auto now = sim->getState();
     auto* saveAs = window->getToolbarPanel (shell::ToolbarPanel::saveAs);
     const bool opensSaveAs = saveAs != nullptr && saveAs->isShowing();
@@ -803,7 +808,7 @@ void SwapCells::runCut()
         EXPECT_FALSE (opensSaveAs) << "the device stands on the preset the window edits: the Save saves there" << log();
         EXPECT_TRUE (written.empty() || (written.size() == 1 && written[0] == at)) << "the Save wrote elsewhere" << log();
         EXPECT_EQ (now.presets[(size_t) at], atSave.editBuffer) << "the slot holds what the window showed" << log();
-        EXPECT_TRUE (savedShown) << log();
+        EXPECT_TRUE (savedShown || saveOutran) << log();
     }
     else
     {

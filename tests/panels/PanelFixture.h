@@ -255,9 +255,10 @@ struct PanelEnvironment
     /** The link is quiet (lumen::test::settleLink). */
     bool settleLink (int timeoutMs = 10000) { return lumen::test::settleLink (*io, timeoutMs); }
 
-    /** What the device received since the last clearLog, each message as bytes. With
-        `waitForQueue` the link is quiet before and after a short pump, so a request that a
-        timer of the pump queued has reached the device too, however slow the machine. */
+    /** What the device received since the last clearLog, each message as bytes, a message the
+        link repeated after its wait counted once. With `waitForQueue` the link is quiet before
+        and after a short pump, so a request that a timer of the pump queued has reached the
+        device too, however slow the machine. */
     std::vector<lumen::sim::Bytes> received (bool waitForQueue = true)
     {
         if (waitForQueue)
@@ -266,7 +267,7 @@ struct PanelEnvironment
         if (waitForQueue)
             EXPECT_TRUE (settleLink());
         std::vector<lumen::sim::Bytes> r;
-        for (auto& e : device.getLog())
+        for (auto& e : lumen::sim::SimulatedDevice::withoutLinkRepeats (device.getLog()))
             if (! e.fromDevice)
                 r.push_back (e.bytes);
         return r;

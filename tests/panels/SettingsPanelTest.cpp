@@ -738,8 +738,10 @@ TEST_P (MidiMap, DefaultThenApplySendsTheWholeTable)
     panel.applyButton->triggerClick();
     ASSERT_TRUE (drainDeferred());
 
+    // The table, then its read-back (the device answers the table with nothing).
     const auto received = env.received();
-    ASSERT_EQ (received.size(), 1u);
+    ASSERT_EQ (received.size(), 2u);
+    EXPECT_EQ (Bytes (received[1].begin(), received[1].begin() + 6), (Bytes { 0xF0, 0x43, 0x58, 0x70, 0x0F, 0x00 }));
     const auto& m = received[0];
     ASSERT_EQ ((int) m.size(), size + 7);
     EXPECT_EQ (Bytes (m.begin(), m.begin() + 6), (Bytes { 0xF0, 0x43, 0x58, 0x70, 0x0F, 0x01 }));
@@ -778,9 +780,10 @@ TEST_P (MidiMap, ApplyWhileAnOperationRunsIsRefusedThenReachesTheDeviceBeforeThe
 
     ASSERT_TRUE (env.settleLink());
     const auto received = env.received();
-    ASSERT_EQ (received.size(), 2u);
+    ASSERT_EQ (received.size(), 3u);
     EXPECT_EQ (Bytes (received[0].begin(), received[0].begin() + 6), (Bytes { 0xF0, 0x43, 0x58, 0x70, 0x0F, 0x01 }));
-    EXPECT_EQ (received[1], (Bytes { 0xB0, 40, 9 }));
+    EXPECT_EQ (Bytes (received[1].begin(), received[1].begin() + 6), (Bytes { 0xF0, 0x43, 0x58, 0x70, 0x0F, 0x00 }));
+    EXPECT_EQ (received[2], (Bytes { 0xB0, 40, 9 }));
     EXPECT_EQ (device->getState().ccTable, mirrorOf (env.traits).getCCTable());
     EXPECT_NE (mirrorOf (env.traits).getCCTable(), before);
     EXPECT_TRUE (env.closedPopup);

@@ -374,8 +374,8 @@ TEST (TransferIntegration, ARefusedPartEndsThePresetWriteWithOneReport)
 
 // The acknowledgement of a sample chunk does not name its chunk. After a chunk was resent, a late
 // answer to its first sending can stand in for the next chunk, which the device never took: the
-// upload reads the slot back and fails on a difference; a resent train that the device took
-// whole still succeeds, and a train without a resend reads nothing back.
+// upload reads the slot back and fails on a difference; a train the device took whole, resent
+// or not, is read back too (a repeated answer needs no resend) and succeeds.
 TEST (TransferIntegration, AnUploadWithAResentChunkIsVerifiedByReadingTheSlotBack)
 {
     using Target = KivMidiTransmissionFramingA::IRTarget;
@@ -442,8 +442,8 @@ TEST (TransferIntegration, AnUploadWithAResentChunkIsVerifiedByReadingTheSlotBac
             EXPECT_EQ (cache.nameText(), "Verified");
             EXPECT_TRUE (link.host->failures.empty());
         }
-        EXPECT_EQ (device.requestCount (read), tc.fault == Fault::none ? 0 : tc.fault == Fault::resentOnly ? 64 : 128)
-            << "read back to verify a resent train, and once more to repair the cache after a difference";
+        EXPECT_EQ (device.requestCount (read), tc.fault == Fault::lateAnswerStandsIn ? 128 : 64)
+            << "read back to verify every train (its answers name no chunk), and once more to repair the cache after a difference";
     }
 }
 

@@ -842,6 +842,34 @@ std::vector<SimulatedDevice::LogEntry> SimulatedDevice::getLog() const
     return impl->log;
 }
 
+std::vector<SimulatedDevice::LogEntry> SimulatedDevice::withoutLinkRepeats (const std::vector<LogEntry>& log, int waitMs)
+{
+    // The device logs a message as the link's send thread writes it, just after the link took
+    // the time its wait counts from; a tenth of the wait covers the difference.
+    const double repeatAfterMs = 0.9 * juce::KivDeviceTime::scaled (waitMs);
+    std::vector<LogEntry> kept;
+    const LogEntry* previous = nullptr;
+    for (const auto& e : log)
+    {
+        if (e.fromDevice)
+        {
+            kept.push_back (e);
+            continue;
+        }
+        const bool repeat = previous != nullptr && previous->bytes == e.bytes && e.timeMs - previous->timeMs >= repeatAfterMs;
+        previous = &e;
+        if (! repeat)
+            kept.push_back (e);
+    }
+    return kept;
+}
+
+int SimulatedDevice::requestCountOnce (SimRequest kind) const
+{
+    const auto log = withoutLinkRepeats (getLog());
+    return (int) std::count_if (log.begin(), log.end(), [kind] (const LogEntry& e) { return ! e.fromDevice && e.kind == kind; });
+}
+
 void SimulatedDevice::clearLog()
 {
     std::lock_guard<std::mutex> l (impl->logMutex);

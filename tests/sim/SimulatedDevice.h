@@ -203,6 +203,16 @@ public:
     };
 
     std::vector<LogEntry> getLog() const;
+    /** `log` without the sendings the program's link repeated after its wait: a message to the
+        device the same as the one the device received before it, at least the link's wait
+        (`waitMs` of device time, most of it) later. The device's answer to the first reached
+        the program only after that wait (a loaded machine), and the link sent it again: the
+        device took one message twice. Whatever the program itself sends twice goes out right
+        after the first, well within the wait. */
+    static std::vector<LogEntry> withoutLinkRepeats (const std::vector<LogEntry>& log, int waitMs = 1000);
+    /** The requests of `kind` in the log, a message the link repeated after its wait counted
+        once (withoutLinkRepeats). */
+    int requestCountOnce (SimRequest kind) const;
     void clearLog();
     /** Called with every entry as it is logged, in log order, on the thread that logs it (under
         the log's lock: keep it short, and do not call back into the device). Null stops it. */
