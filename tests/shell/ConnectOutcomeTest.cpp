@@ -151,15 +151,17 @@ TEST_P (ConnectOutcome, EveryRecallOfAResetPresetReadsItsIRAgain)
         slot = (slot + 1) % 10;
         device->resetPreset (slot, true);
         ASSERT_TRUE (lumen::test::pumpUntil ([&] { return midiIO->getNumPendingMessages() == 0; }, 20000));
-        const int reads = device->requestCount (SimRequest::irRecordRead);
+        const int reads = device->requestCountOnce (SimRequest::irRecordRead);
         ASSERT_TRUE (r.recall (slot));
         ASSERT_TRUE (lumen::test::pumpUntil ([&] { return device->withState ([] (auto& s) { return s.currentPreset(); }) == slot
                                                           && midiIO->getNumPendingMessages() == 0; }, 20000)) << device->dumpLog();
         // The record read is queued once the device's choice has been followed, which may come
         // after the queue first runs empty: wait for it (bounded), then for the queue to settle.
-        EXPECT_TRUE (lumen::test::pumpUntil ([&] { return device->requestCount (SimRequest::irRecordRead) > reads
+        // A read the link sent again after its wait (its answer came later: a loaded machine)
+        // counts once.
+        EXPECT_TRUE (lumen::test::pumpUntil ([&] { return device->requestCountOnce (SimRequest::irRecordRead) > reads
                                                           && midiIO->getNumPendingMessages() == 0; }, 20000)) << device->dumpLog();
-        EXPECT_EQ (device->requestCount (SimRequest::irRecordRead), reads + 1) << device->dumpLog();
+        EXPECT_EQ (device->requestCountOnce (SimRequest::irRecordRead), reads + 1) << device->dumpLog();
     }
 }
 
