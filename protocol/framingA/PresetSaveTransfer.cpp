@@ -354,8 +354,10 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::finish (StepAnswer answer)
         // answer (it may yet take it). Then the target, its IR record once the save-as copy
         // may have gone in, and the current preset are read back; the result is told first,
         // so that an uncertain end is what the user sees last.
+        // A refusal is read back too: the status byte of an answer garbled on its way reads as
+        // a refusal, and the device may hold the part it took.
         const bool unanswered = answer == stepUnanswered;
-        const bool mayHold = unanswered || taken > 0;
+        const bool mayHold = unanswered || taken > 0 || answer == stepRefused;
         const bool copied = save.copyFrom >= 0;
         auto holdReads = std::move (hold);
         if (done)
