@@ -55,6 +55,17 @@ private:
         the device's own form of what was written is that preset, and the edit buffer's origin
         follows it; a save as whose device stayed on the slot it edited keeps the origin it had. */
     void readBack (bool accepted, std::function<void (bool read)> whenRead = {});
+    /** Whether the target, as last read back into the mirror, holds what was written (or the
+        model's own form of it). */
+    bool targetHolds() const
+    {
+        const auto stored = proto.mirror.getStoredPreset (target);
+        if (! stored)
+            return false;
+        const std::vector<uint8_t> sent (written.begin(), written.end());
+        return writelist::presetHeld (writelist::borelPreset (target, { before.begin(), before.end() }, sent, traits::ownFormOf (traits::borel)),
+                                      target, { stored->begin(), stored->end() });
+    }
 
     KivMidiTransmissionBorel& proto;
     /** The holds open when the save started (its operation's): they ride on the write and on
@@ -83,6 +94,11 @@ bool KivMidiTransmissionBorel::savePreset (const Preset& preset, int target, boo
     const int copyFrom = copyFromCurrent && target != current ? current : -1;
     runs.start (std::make_shared<PresetSaveTransfer> (*this, preset, target, copyFrom, std::move (done)))->send();
     return true;
+}
+
+bool KivMidiTransmissionBorel::deviceSaveFollows (const Preset& preset)
+{
+    return preset[preset::irNameLengthByte] <= traits::borel.irNameLength || ModelerConfig::GetInstancePtr()->currentPresetDynamicRevise();
 }
 
 bool KivMidiTransmissionBorel::isSavingPreset() const
@@ -154,9 +170,7 @@ void KivMidiTransmissionBorel::PresetSaveTransfer::finish (End how)
 
         // The device's own save carries the old current preset's IR into the target. It has no
         // answer; it is left out as sendSavePreset leaves it out.
-        const bool deviceSaves = copyFrom >= 0
-            && (written[preset::irNameLengthByte] <= traits::borel.irNameLength
-                || ModelerConfig::GetInstancePtr()->currentPresetDynamicRevise());
+        const bool deviceSaves = copyFrom >= 0 && deviceSaveFollows (written);
         // The device's save takes what it plays: after its user chose another preset since the
         // save began, it would store that preset over the target. It is not sent; what the
         // device holds is read back and the user told the save may not have completed.
@@ -186,21 +200,23 @@ void KivMidiTransmissionBorel::PresetSaveTransfer::finish (End how)
         // The device's save is the last message and names nothing back: the save is told only
         // once the reads sent after it are answered (the device takes messages in order), so a
         // device gone before it leaves the save to the news of the cut, not to "saved".
-        if (deviceSaves && proto.portsOpen())
+        // The write's answer names nothing either: a repeat of an earlier write's answer looks
+        // the same. The save is told only once the target read back holds what was written
+        // (the model's own-form bytes aside).
+        if (proto.portsOpen())
         {
             auto reply = std::move (done);
             auto holdReads = std::move (hold);
             const RequestHold keep (holdReads);
-            readBack (true, [reply] (bool read) {
-                if (! read)
+            readBack (true, [this, reply] (bool read) {
+                const bool held = read && targetHolds();
+                if (! held)
                     ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain);
                 if (reply)
-                    reply (read);
+                    reply (held);
             });
             return;
         }
-        if (proto.portsOpen())
-            readBack (true);
     }
     hold.reset();
     if (done)

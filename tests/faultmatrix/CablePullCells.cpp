@@ -960,6 +960,16 @@ const std::map<Kind, Recipe>& recipes()
         { Kind::save, { always, [] (CablePullFaultMatrix& c) {
               if (! c.onUserSlot())
                   return false;
+              // An earlier save of another edit into the slot, answered, gives the device an
+              // answer to repeat.
+              if (c.repeatsAnEarlierAnswer())
+              {
+                  c.editOnDevice();
+                  if (! c.settled() || ! c.library().save (c.library().currentSlot(), false, {}, {}))
+                      return false;
+                  if (! pumpUntil ([&c] { return ! c.operations().busy(); }, 30000) || ! c.settled())
+                      return false;
+              }
               c.editOnDevice();
               c.slot = c.library().currentSlot();
               return c.settled();
