@@ -56,15 +56,18 @@ private:
         follows it; a save as whose device stayed on the slot it edited keeps the origin it had. */
     void readBack (bool accepted, std::function<void (bool read)> whenRead = {});
     /** Whether the target, as last read back into the mirror, holds what was written (or the
-        model's own form of it). */
-    bool targetHolds() const
+        model's own form of it). After the device's own save (`deviceSaved`), which stores its
+        edit buffer, the target may also hold the edit buffer the program sent it: what was
+        written with the edits sent while the save ran. */
+    bool targetHolds (bool deviceSaved) const
     {
         const auto stored = proto.mirror.getStoredPreset (target);
         if (! stored)
             return false;
         const std::vector<uint8_t> sent (written.begin(), written.end());
         return writelist::presetHeld (writelist::borelPreset (target, { before.begin(), before.end() }, sent, traits::ownFormOf (traits::borel)),
-                                      target, { stored->begin(), stored->end() });
+                                      target, { stored->begin(), stored->end() })
+            || (deviceSaved && *stored == proto.mirror.getEditBuffer());
     }
 
     KivMidiTransmissionBorel& proto;
@@ -208,8 +211,8 @@ void KivMidiTransmissionBorel::PresetSaveTransfer::finish (End how)
             auto reply = std::move (done);
             auto holdReads = std::move (hold);
             const RequestHold keep (holdReads);
-            readBack (true, [this, reply] (bool read) {
-                const bool held = read && targetHolds();
+            readBack (true, [this, reply, deviceSaves] (bool read) {
+                const bool held = read && targetHolds (deviceSaves);
                 if (! held)
                     ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain);
                 if (reply)
@@ -225,8 +228,11 @@ void KivMidiTransmissionBorel::PresetSaveTransfer::finish (End how)
 
 void KivMidiTransmissionBorel::PresetSaveTransfer::readBack (bool accepted, std::function<void (bool read)> whenRead)
 {
-    // With `whenRead`: it runs on the message thread once these reads have left the link's
-    // queue, with whether the last of them was answered.
+    // With `whenRead`: it runs on the message thread once the global parameters and the target
+    // have been read (or their reads dropped), with whether the target's read was answered: the
+    // device answers in order, so by then it has taken every message sent before them, and the
+    // target is what it holds. The current preset's read after them settles the rest; the
+    // operation's holds ride on it, so the operation ends only once it is answered.
     struct WhenRead
     {
         std::function<void()> then;
@@ -241,27 +247,31 @@ void KivMidiTransmissionBorel::PresetSaveTransfer::readBack (bool accepted, std:
             later ([this, answered, whenRead] { whenRead (answered->load() && proto.portsOpen()); });
         };
     }
-    const RequestHold keep (after);
-    after = nullptr;   // held by the reads alone
-    proto.queue (request::getGlobalParameter(), &KivMidiTransmissionBorel::getGlobleParameterCheck);
-    Completion ownForm;
-    if (accepted && copyFrom < 0)
-        ownForm = [this, self = shared_from_this()] (int type, void*, unsigned long) {
+    {
+        const RequestHold keep (after);
+        after = nullptr;   // held by the reads alone
+        proto.queue (request::getGlobalParameter(), &KivMidiTransmissionBorel::getGlobleParameterCheck);
+        proto.queue (request::getPreset ((uint8_t) target), &KivMidiTransmissionBorel::getOnePresetCheck,
+                     [this, self = shared_from_this(), answered, accepted] (int type, void*, unsigned long) {
             // MIDI input thread: the mirror holds what the device read back.
+            if (type != 2)
+                return;
+            answered->store (true);
+            if (! accepted || copyFrom >= 0)
+                return;
             const auto held = proto.mirror.getStoredPreset (target);
-            if (type != 2 || ! held || *held == written)
+            if (! held || *held == written)
                 return;
             const std::vector<uint8_t> sent (written.begin(), written.end()), read (held->begin(), held->end());
             const auto list = writelist::borelPreset (target, { before.begin(), before.end() }, sent, traits::ownFormOf (traits::borel));
             if (writelist::presetHeld (list, target, read))
                 proto.mirror.storeOwnForm (target, written, *held);
-        };
-    proto.queue (request::getPreset ((uint8_t) target), &KivMidiTransmissionBorel::getOnePresetCheck, std::move (ownForm));
+        });
+    }
     proto.queue (request::getCurrentPreset(), &KivMidiTransmissionBorel::getCurrentPresetCheck,
-                 [this, self = shared_from_this(), answered, accepted] (int type, void*, unsigned long) {
+                 [this, self = shared_from_this(), accepted] (int type, void*, unsigned long) {
         if (type == 2)
         {
-            answered->store (true);
             // MIDI input thread. A save as whose device stayed on the slot it edited: the
             // buffer still comes from that slot.
             if (accepted && copyFrom >= 0 && proto.mirror.getCurrentPresetSlot() != target)
