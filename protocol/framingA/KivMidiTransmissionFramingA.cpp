@@ -198,6 +198,9 @@ KivMidiTransmissionFramingA::Check KivMidiTransmissionFramingA::checkFor (framin
 
 void KivMidiTransmissionFramingA::queueConnectRequests (Completion lastCompletion)
 {
+    // What the connect reads is what the device holds: a settings change of the user's that no
+    // write carried before the connection went does not outlive it.
+    mirror.forgetSystemSettingsEdits();
     for (auto& r : framingA::connectBurst (connectShape(), applicationVersion.toStdString()))
         queue (r.bytes, checkFor (r.step), r.carriesCompletion ? lastCompletion : Completion {});
 }
@@ -213,7 +216,10 @@ void KivMidiTransmissionFramingA::setLumenfoldVersion()
         queue (*m, &KivMidiTransmissionFramingA::setLumenfoldVersionCheck);
 }
 
-void KivMidiTransmissionFramingA::getSystemSet() { queue (request::getSystemSet(), &KivMidiTransmissionFramingA::getSystemSetCheck); }
+void KivMidiTransmissionFramingA::getSystemSet (Completion done)
+{
+    queue (request::getSystemSet(), &KivMidiTransmissionFramingA::getSystemSetCheck, std::move (done));
+}
 
 void KivMidiTransmissionFramingA::setSystemSet() { setSystemSet (mirror.getSystemSettings()); }
 
@@ -637,13 +643,15 @@ int KivMidiTransmissionFramingA::setLumenfoldVersionCheck (const juce::MidiMessa
     return SEND_CHECK_DONE;
 }
 
-int KivMidiTransmissionFramingA::getSystemSetCheck (const juce::MidiMessage& m, const SendData*)
+int KivMidiTransmissionFramingA::getSystemSetCheck (const juce::MidiMessage& m, const SendData* head)
 {
     const auto block = reply::systemSettings (view (m), (size_t) traits.systemSettingsSize);
     if (! block)
         return SEND_CHECK_NOT_MINE;
     mirror.setSystemSettings (*block);
     buspost::laterIds ({ NOTIFY_SYSTEM_SETTINGS });
+    if (head != nullptr && head->completion)
+        head->completion (2, nullptr, 0);
     return SEND_CHECK_DONE;
 }
 

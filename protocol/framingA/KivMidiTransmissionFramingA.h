@@ -81,7 +81,10 @@ public:
     // Requests (any thread).
     void getVersion();
     void setLumenfoldVersion();
-    void getSystemSet();
+    /** Reads the device's settings block (the user's changes not yet sent stay in the mirror).
+        `done` learns the end of the read: 2 answered, -1 dropped unanswered (MIDI input or send
+        thread). */
+    void getSystemSet (Completion done = {});
     void setSystemSet();
     /** Writes `block` as the device's system settings (the mirror's block as it was when a
         write was asked for, sent later). */
