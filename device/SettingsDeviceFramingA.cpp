@@ -78,7 +78,7 @@ public:
             // The operation runs until the result is told.
             Operations::afterReads ([p, &sent, read] {
                 p->setSystemSet (sent);
-                p->getSystemSet ([read] (int type, void*, unsigned long) {
+                p->readBackSystemSet ([read] (int type, void*, unsigned long) {
                     if (type > 0)
                         read->store (true);
                 });

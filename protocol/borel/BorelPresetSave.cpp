@@ -10,6 +10,7 @@
 #include "protocol/RequestHold.h"
 #include "protocol/TransferRun.h"
 #include "protocol/codec/BorelTraits.h"
+#include "protocol/codec/LiveEdits.h"
 #include "protocol/codec/WriteLists.h"
 #include "catalogue/ModelerConfig.h"
 #include "link/NotificationId.h"
@@ -59,9 +60,10 @@ private:
         follows it; a save as whose device stayed on the slot it edited keeps the origin it had. */
     void readBack (bool accepted, std::function<void (bool read)> whenRead = {});
     /** Whether the target, as last read back into the mirror, holds what was written (or the
-        model's own form of it). After the device's own save (`deviceSaved`), which stores its
-        edit buffer, the target may also hold the edit buffer the program sent it: what was
-        written with the edits sent while the save ran. */
+        model's own form of it). After the device's own save (`deviceSaved`), which stores the
+        edit buffer it plays, the target may also hold what was written as the live edits sent
+        while the save ran left it: it differs from it in no byte they cannot set (the name, which
+        only the write carries, among them). */
     bool targetHolds (bool deviceSaved) const
     {
         const auto stored = proto.mirror.getStoredPreset (target);
@@ -70,7 +72,7 @@ private:
         const std::vector<uint8_t> sent (written.begin(), written.end());
         return writelist::presetHeld (writelist::borelPreset (target, { before.begin(), before.end() }, sent, traits::ownFormOf (traits::borel)),
                                       target, { stored->begin(), stored->end() })
-            || (deviceSaved && *stored == proto.mirror.getEditBuffer());
+            || (deviceSaved && ! liveedits::borelBeyond (written, *stored));
     }
 
     KivMidiTransmissionBorel& proto;

@@ -216,9 +216,11 @@ void KivMidiTransmissionFramingA::setLumenfoldVersion()
         queue (*m, &KivMidiTransmissionFramingA::setLumenfoldVersionCheck);
 }
 
-void KivMidiTransmissionFramingA::getSystemSet (Completion done)
+void KivMidiTransmissionFramingA::getSystemSet() { queue (request::getSystemSet(), &KivMidiTransmissionFramingA::getSystemSetCheck); }
+
+void KivMidiTransmissionFramingA::readBackSystemSet (Completion done)
 {
-    queue (request::getSystemSet(), &KivMidiTransmissionFramingA::getSystemSetCheck, std::move (done));
+    queue (request::getSystemSet(), &KivMidiTransmissionFramingA::readBackSystemSetCheck, std::move (done));
 }
 
 void KivMidiTransmissionFramingA::setSystemSet() { setSystemSet (mirror.getSystemSettings()); }
@@ -643,13 +645,27 @@ int KivMidiTransmissionFramingA::setLumenfoldVersionCheck (const juce::MidiMessa
     return SEND_CHECK_DONE;
 }
 
-int KivMidiTransmissionFramingA::getSystemSetCheck (const juce::MidiMessage& m, const SendData* head)
+int KivMidiTransmissionFramingA::getSystemSetCheck (const juce::MidiMessage& m, const SendData*)
 {
     const auto block = reply::systemSettings (view (m), (size_t) traits.systemSettingsSize);
     if (! block)
         return SEND_CHECK_NOT_MINE;
     mirror.setSystemSettings (*block);
     buspost::laterIds ({ NOTIFY_SYSTEM_SETTINGS });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::readBackSystemSetCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    const auto block = reply::systemSettings (view (m), (size_t) traits.systemSettingsSize);
+    if (! block)
+        return SEND_CHECK_NOT_MINE;
+    const auto before = mirror.getSystemSettings();
+    mirror.setSystemSettings (*block);
+    // The panels refill from the block (and take it as what their Cancel goes back to) only
+    // where the device holds something else than the program showed.
+    if (mirror.getSystemSettings() != before)
+        buspost::laterIds ({ NOTIFY_SYSTEM_SETTINGS });
     if (head != nullptr && head->completion)
         head->completion (2, nullptr, 0);
     return SEND_CHECK_DONE;
