@@ -194,6 +194,7 @@ KIV_MIDI_IO::KIV_MIDI_IO() : backend (MidiPortBackend::getDefault())
 
 KIV_MIDI_IO::~KIV_MIDI_IO()
 {
+    portListeners.call ([this] (Listener& l) { l.portObjectGoing (*this); });
     portListeners.clear();
 
     // Ends the "libusb" thread, so no hot-plug event arrives after this.

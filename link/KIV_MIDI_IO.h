@@ -258,6 +258,10 @@ public:
         virtual void deviceConnectChange (bool connected, bool isInput, String name);
         /** Never called by the port object. */
         virtual void cancleAllOutputMessage();
+        /** The port object is being destroyed: whoever kept a pointer to it lets it go. Its
+            threads may still deliver until its destructor has stopped them, and no call of
+            this listener follows that. Message thread. */
+        virtual void portObjectGoing (KIV_MIDI_IO&) {}
     };
 
     //==============================================================================
