@@ -85,7 +85,13 @@ void KivMidiTransmissionBorel::submit (const Bytes& bytes, Check check, Completi
     if (midi == nullptr || midi->getMidiIO() == nullptr)
         return;
     SendData::Check bound;
-    if (check != nullptr)
+    if (check == &KivMidiTransmissionBorel::getCurrentPresetCheck)
+        // The link sends in order: a control change queued after this read goes out after its
+        // answer, which then lacks it.
+        bound = [this, queuedAt = controlcrossing::changesQueued()] (const juce::MidiMessage& m, const SendData* head) {
+            return takeCurrentPreset (m, head, controlcrossing::changesQueued() != queuedAt);
+        };
+    else if (check != nullptr)
         bound = [this, check] (const juce::MidiMessage& m, const SendData* head) { return (this->*check) (m, head); };
     if (sendingOnce)
     {
@@ -616,13 +622,22 @@ int KivMidiTransmissionBorel::getOnePresetCheck (const juce::MidiMessage& m, con
 
 int KivMidiTransmissionBorel::getCurrentPresetCheck (const juce::MidiMessage& m, const SendData* head)
 {
+    return takeCurrentPreset (m, head, false);
+}
+
+int KivMidiTransmissionBorel::takeCurrentPreset (const juce::MidiMessage& m, const SendData* head, bool editsBehind)
+{
     const auto d = reply::presetData (view (m), { SYXB_CURRENT_PRESET_DATA });
     if (! d)
         return SEND_CHECK_NOT_MINE;
     // The answer names the device's current slot: the program follows it where the slot exists,
     // keeping what the editor keeps beyond the device's bytes where the read is of the preset it
-    // edits and the program's own edit explains it.
-    mirror.takeCurrentPresetRead (d->slot, d->preset);
+    // edits and the program's own edit explains it. An answer that left the device before edits
+    // the program sent after asking explains nothing of them: the edit stays, and the device is
+    // read again behind them.
+    mirror.takeCurrentPresetRead (d->slot, d->preset, editsBehind);
+    if (editsBehind)
+        later ([this] { readBackCurrentPreset(); });
     ++standAnswers;
     if (head != nullptr && head->completion)
         head->completion (2, nullptr, 0);
@@ -967,10 +982,8 @@ void KivMidiTransmissionBorel::readBackCurrentPreset()
         if (type != 2)
             return;
         // An edit queued after this read reached the device after its answer, which therefore
-        // lacks it while the mirror had it: read again, behind the edit.
-        if (controlcrossing::changesQueued() != changes)
-            later ([this] { readBackCurrentPreset(); });
-        else
+        // lacks it while the mirror had it: the answer's check reads again, behind the edit.
+        if (controlcrossing::changesQueued() == changes)
             buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_SIDE_LIST_REFRESH,
                                  NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL });
     });

@@ -201,6 +201,9 @@ public:
     int getGlobleParameterCheck (const juce::MidiMessage&, const SendData*);
     int getOnePresetCheck (const juce::MidiMessage&, const SendData*);
     int getCurrentPresetCheck (const juce::MidiMessage&, const SendData*);
+    /** getCurrentPresetCheck of a read that control changes queued after it overtook
+        (`editsBehind`): its answer left the device before them. */
+    int takeCurrentPreset (const juce::MidiMessage&, const SendData*, bool editsBehind);
     int switchPresetCheck (const juce::MidiMessage&, const SendData*);
     int sendSavePresetCheck (const juce::MidiMessage&, const SendData*);
     int sendLoadPresetCheck (const juce::MidiMessage&, const SendData*);

@@ -98,7 +98,7 @@ void UserDataBorel::originAfterReadLocked (const framingB::Preset& read)
         anchorEditOriginLocked (slot);
 }
 
-void UserDataBorel::takeCurrentPresetRead (int slot, const framingB::Preset& read)
+void UserDataBorel::takeCurrentPresetRead (int slot, const framingB::Preset& read, bool editsBehind)
 {
     {
         const juce::ScopedLock sl (lock);
@@ -108,7 +108,10 @@ void UserDataBorel::takeCurrentPresetRead (int slot, const framingB::Preset& rea
         // The edit buffer edits the preset of its origin: a read of the device standing there is
         // of that preset, as the program's edit left it, unless the device changed it itself.
         if (editOrigin.slot >= 0 && editOrigin.slot == current && editOrigin.stored.size() == read.size())
-            mergeReadLocked (read);
+        {
+            if (! editsBehind)
+                mergeReadLocked (read);
+        }
         else
             setCurrentPresetLocked (read);
         originAfterReadLocked (read);

@@ -46,10 +46,14 @@ public:
         cabinet of a block switched off in the editor, the use flags, the typed name) survives
         where the read is of the preset the edit buffer edits (its origin's slot) and the bytes
         read are what the program's own edit, carried live, leaves on the device; a byte it does
-        not explain is the device's own change and is taken, the block's use following it. A
-        read of another preset replaces the edit buffer as setCurrentPreset does. One step under
-        the mirror's lock. Any thread (the reply check's). */
-    void takeCurrentPresetRead (int slot, const framingB::Preset& read);
+        not explain is the device's own change and is taken, the block's use following it. With
+        `editsBehind` the answer left the device before control changes the program sent after
+        asking (a block switched off, a knob turned while the read was on its way): it explains
+        nothing of them, and the edit stays whole (the device's own changes reach the mirror as
+        its messages, and a read behind the edits follows). A read of another preset replaces
+        the edit buffer as setCurrentPreset does. One step under the mirror's lock. Any thread
+        (the reply check's). */
+    void takeCurrentPresetRead (int slot, const framingB::Preset& read, bool editsBehind = false);
     /** Makes a stored preset current; false (nothing changed) when it is current already, not
         in the table, or the table is empty. */
     bool changeCurrentPreset (int slot);
@@ -115,7 +119,8 @@ public:
         - the device's control changes and block notices: its block byte and use, the amp's
           cabinet with it (applyDeviceControlChange, applyBlockNotice, applyAmpNotice);
         - a read-back of the current preset (takeCurrentPresetRead): kept where the program's
-          carried edit explains the bytes read, else the device's bytes are taken;
+          carried edit explains the bytes read, else the device's bytes are taken; kept whole
+          where the answer left the device before edits the program sent after asking;
         - a preset the device chose or stored, one the program wrote, a selection of the
           program's, a Save, a connect (setCurrentPreset, changeCurrentPreset,
           saveAsCurrentPreset, prepareConnect): the edit buffer becomes that preset.

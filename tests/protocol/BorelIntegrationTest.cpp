@@ -178,6 +178,82 @@ TEST (BorelLink, ABlockTheDeviceTurnsOnAfterTheEditorSwitchedItOffIsOnWhicheverR
     }
 }
 
+// A block switched off in the editor while a read of the current preset is on its way: the read's
+// answer left the device before the switch reached it, or the device took the switch first. The
+// window keeps the block off with its model (and the amp's cabinet), the device plays it so, and
+// a following Save stores what the editor keeps: the block empty while it stays off (the amp's
+// cabinet kept), its model once it is switched on again.
+TEST (BorelLink, ABlockSwitchedOffWhileTheCurrentPresetIsReadKeepsItsModelInEitherOrder)
+{
+    using lumen::sim::SimFault;
+    constexpr int efx = 2, amp = 3, cabinet = 9;
+    constexpr uint8_t efxModel = 3, ampModel = 7, cabinetModel = 7;
+    struct Case
+    {
+        int block;
+        bool readFirst;      ///< the read's answer left the device before the switch reached it
+        bool switchedOn;     ///< switched on again before the Save
+    };
+    for (const Case c : { Case { efx, true, false }, Case { efx, true, true }, Case { efx, false, false }, Case { efx, false, true },
+                          Case { amp, true, false }, Case { amp, false, false } })
+    {
+        SCOPED_TRACE (std::string (c.block == amp ? "the amp" : "a block") + (c.readFirst ? ", the read answered first" : ", the switch first")
+                      + (c.switchedOn ? ", switched on again" : ", left off"));
+        lumen::sim::SimulatedBorel device;
+        const int current = device.getState().currentPreset();
+        device.withState ([&] (lumen::sim::SimDeviceState& s) {
+            for (auto* p : { &s.editBuffer, &s.presets[(size_t) current] })
+            {
+                (*p)[efx] = efxModel;
+                (*p)[amp] = ampModel;
+                (*p)[cabinet] = cabinetModel;
+            }
+        });
+        BorelLink link (device);
+        ASSERT_TRUE (link.connect());
+        auto& m = link.proto.mirror;
+        const uint8_t model = c.block == amp ? ampModel : efxModel;
+        const auto switchBlock = [&] (bool on) { link.io->addControllerEvent (c.block, m.switchBlockInEditor (c.block, on), 20); };
+
+        int reads = 0;
+        const auto read = [&] { link.proto.getCurrentPreset ([&] (int type, void*, unsigned long) { reads += type == 2 ? 1 : 0; }); };
+        if (c.readFirst)
+        {
+            device.setFault (lumen::sim::SimRequest::currentPresetRead, SimFault::held());
+            read();
+            ASSERT_TRUE (pumpUntil ([&] { return device.heldAnswerCount() == 1; }));
+            switchBlock (false);
+            device.releaseHeldAnswers();
+        }
+        else
+        {
+            switchBlock (false);
+            read();
+        }
+        ASSERT_TRUE (pumpUntil ([&] { return reads > 0; }));
+        ASSERT_TRUE (settleLink (*link.io, 10000, 300));
+        EXPECT_EQ (device.getState().editBuffer[(size_t) c.block], 0) << device.dumpLog (10);
+        EXPECT_EQ (m.getBlockState (c.block), 1) << "the window shows the block off";
+        EXPECT_EQ (m.getEditBuffer()[(size_t) c.block], model) << "its model kept";
+        if (c.block == amp)
+            EXPECT_EQ (m.getEditBuffer()[cabinet], cabinetModel) << "the cabinet kept";
+
+        if (c.switchedOn)
+        {
+            switchBlock (true);
+            ASSERT_TRUE (settleLink (*link.io, 10000, 300));
+            EXPECT_EQ (device.getState().editBuffer[(size_t) c.block], model) << "switched on with its model";
+        }
+        bool saved = false;
+        ASSERT_TRUE (link.proto.savePreset (m.storedFormOfEditBuffer(), current, false, [&] (bool ok) { saved = ok; }));
+        ASSERT_TRUE (pumpUntil ([&] { return saved; }));
+        const auto stored = device.getState().presets[(size_t) current];
+        EXPECT_EQ (stored[(size_t) c.block], c.switchedOn ? model : 0) << "stored as the editor keeps it";
+        if (c.block == amp)
+            EXPECT_EQ (stored[cabinet], cabinetModel) << "stored with its cabinet";
+    }
+}
+
 TEST (BorelLink, EditsReachTheDevice)
 {
     lumen::sim::SimulatedBorel device;
