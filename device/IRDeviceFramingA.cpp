@@ -331,8 +331,8 @@ public:
                                                framingAReads (m(), p())));
         if (! ticket)
             return false;
-        const Operations::Ticket::Open open (ticket);
-        p().deleteIR ((uint8_t) preset);
+        sendConfirmed (ticket, irDeleteWrites (false, preset), [this, preset] (Completion answered) { p().deleteIR ((uint8_t) preset, std::move (answered)); },
+                       { preset }, -1, {});
         return true;
     }
 
@@ -345,8 +345,8 @@ public:
                                                framingAReads (m(), p())));
         if (! ticket)
             return false;
-        const Operations::Ticket::Open open (ticket);
-        p().deleteCollectionIR ((uint8_t) slot);
+        sendConfirmed (ticket, irDeleteWrites (true, slot), [this, slot] (Completion answered) { p().deleteCollectionIR ((uint8_t) slot, std::move (answered)); },
+                       {}, slot, {});
         return true;
     }
 
@@ -355,12 +355,68 @@ public:
         const int count = m().traits.presetCount;
         if (source < 0 || target < 0 || source >= count || target >= count || source == target)
             return false;
-        auto ticket = ops.start (Operations::Kind::irPaste, writesReport (moveWrites (target, irContentOf (m(), false, source)), framingAReads (m(), p())));
+        auto writes = std::make_shared<const Operations::Writes> (moveWrites (target, irContentOf (m(), false, source)));
+        auto ticket = ops.start (Operations::Kind::irPaste, writesReport (*writes, framingAReads (m(), p())));
         if (! ticket)
             return false;
-        const Operations::Ticket::Open open (ticket);
-        p().pasteToIR ((uint8_t) source, (uint8_t) target);
+        sendConfirmed (ticket, writes, [this, source, target] (Completion answered) { p().pasteToIR ((uint8_t) source, (uint8_t) target, std::move (answered)); },
+                       { target }, -1, [] { juce::KivMessageManager::postNotification (NOTIFY_IR_PASTED, nullptr, 0); });
         return true;
+    }
+
+    using Completion = KivMidiTransmissionFramingA::Completion;
+
+    /** What deleting an IR writes: the slot's record becomes the deleted one. */
+    std::shared_ptr<const Operations::Writes> irDeleteWrites (bool library, int slot) const
+    {
+        const auto before = library ? recordAt (slot) : m().getPresetIRRecord (slot);
+        return std::make_shared<const Operations::Writes> (
+            writelist::irDelete (library, slot, writelist::bytesOf (before), writelist::bytesOf (irimport::deletedRecord())));
+    }
+
+    /** Sends a write whose answer names its slots and nothing of what it wrote (a delete, a
+        paste): an earlier identical request's answer, repeated, reads the same. Once answered,
+        what it writes is read back and judged: held, `done` runs (the paste's news); not held,
+        the slots (`presets`, `librarySlot`) are read again and the user told it may not have
+        completed. Nothing goes again. Unanswered, the protocol object reads back and tells.
+        Message thread. */
+    void sendConfirmed (Operations::Ticket ticket, std::shared_ptr<const Operations::Writes> writes, std::function<void (Completion)> send,
+                        std::vector<int> presets, int librarySlot, std::function<void()> done)
+    {
+        auto answered = std::make_shared<std::atomic<bool>> (false);
+        Operations::afterReads ([&ticket, &send, answered] {
+            const Operations::Ticket::Open open (ticket);
+            send ([answered] (int type, void*, unsigned long) {
+                if (type > 0)
+                    answered->store (true);
+            });
+        }, [this, ticket, writes, answered, presets, librarySlot, done]() mutable {
+            if (ops.cutByLostConnection() || ! answered->load())
+                return ticket.finish();
+            auto reads = framingAReads (m(), p());
+            Operations::afterReads ([&ticket, &writes, &reads] {
+                const Operations::Ticket::Open open (ticket);
+                for (const auto& w : *writes)
+                    reads.queue (w);
+            }, [this, ticket, writes, reads, presets, librarySlot, done]() mutable {
+                if (ops.cutByLostConnection())
+                    return ticket.finish();
+                if (judgeWrites (*writes, reads).holds == Operations::Holds::done)
+                {
+                    if (done)
+                        done();
+                    ticket.told();
+                    return ticket.finish();
+                }
+                Operations::afterReads ([this, &ticket, &presets, librarySlot] {
+                    const Operations::Ticket::Open open (ticket);
+                    p().readBackIRsUncertain (presets, librarySlot);
+                }, [ticket]() mutable {
+                    ticket.told();
+                    ticket.finish();
+                });
+            });
+        });
     }
 
     /** What moving `sent` into preset `preset`'s IR writes: its record, its samples and, where

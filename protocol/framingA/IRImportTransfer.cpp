@@ -121,7 +121,7 @@ void KivMidiTransmissionFramingA::setCollectionIRCrcAndName (uint8_t slot, const
     queue (request::setIRCrcAndName (SYX_CMD_COLLECTION_IR_CRC_NAME, slot, record.data()), &KivMidiTransmissionFramingA::setCollectionIRCrcAndNameCheck);
 }
 
-void KivMidiTransmissionFramingA::deleteIR (uint8_t slot)
+void KivMidiTransmissionFramingA::deleteIR (uint8_t slot, Completion answered)
 {
     if (! OperationGate::mayStart())
         return;
@@ -130,10 +130,11 @@ void KivMidiTransmissionFramingA::deleteIR (uint8_t slot)
     forgetReadback (false, slot);
     // Each of these IR writes goes out once: unanswered within the link's wait it may still
     // have been done, and what it touched is read back.
-    submitOnce (request::deleteIR (slot), &KivMidiTransmissionFramingA::deleteIRCheck, [this, slot] { readBackIRsUncertain ({ slot }); });
+    submitOnce (request::deleteIR (slot), &KivMidiTransmissionFramingA::deleteIRCheck, [this, slot] { readBackIRsUncertain ({ slot }); },
+                std::move (answered));
 }
 
-void KivMidiTransmissionFramingA::deleteCollectionIR (uint8_t slot)
+void KivMidiTransmissionFramingA::deleteCollectionIR (uint8_t slot, Completion answered)
 {
     if (! OperationGate::mayStart())
         return;
@@ -141,7 +142,7 @@ void KivMidiTransmissionFramingA::deleteCollectionIR (uint8_t slot)
         return;
     forgetReadback (true, slot);
     submitOnce (request::deleteCollectionIR (slot), &KivMidiTransmissionFramingA::deleteCollectionIRCheck,
-                [this, slot] { readBackIRsUncertain ({}, slot); });
+                [this, slot] { readBackIRsUncertain ({}, slot); }, std::move (answered));
 }
 
 void KivMidiTransmissionFramingA::applyCollectionIR (uint8_t slot, int preset)
@@ -210,7 +211,7 @@ void KivMidiTransmissionFramingA::rereadIR (bool library, int slot)
            });
 }
 
-void KivMidiTransmissionFramingA::pasteToIR (uint8_t source, uint8_t target)
+void KivMidiTransmissionFramingA::pasteToIR (uint8_t source, uint8_t target, Completion answered)
 {
     if (! OperationGate::mayStart())
         return;
@@ -218,7 +219,7 @@ void KivMidiTransmissionFramingA::pasteToIR (uint8_t source, uint8_t target)
         return;
     forgetReadback (false, target);
     submitOnce (request::pasteIR (source, target), &KivMidiTransmissionFramingA::pasteToIRCheck,
-                [this, target] { readBackIRsUncertain ({ target }); });
+                [this, target] { readBackIRsUncertain ({ target }); }, std::move (answered));
 }
 
 void KivMidiTransmissionFramingA::readBackIRsUncertain (const std::vector<int>& presets, int librarySlot)
@@ -267,6 +268,8 @@ int KivMidiTransmissionFramingA::deleteIRCheck (const juce::MidiMessage& m, cons
         return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
     mirror.forgetPresetIR (*slot, irimport::deletedRecord());
     buspost::laterIds ({ NOTIFY_IR_NAME_CHANGED, NOTIFY_PRESET_IR_DELETED, NOTIFY_CABINET_PARAMS_CHANGED });
+    if (head != nullptr && head->completion)
+        head->completion (2, nullptr, 0);
     return SEND_CHECK_DONE;
 }
 
@@ -280,6 +283,8 @@ int KivMidiTransmissionFramingA::deleteCollectionIRCheck (const juce::MidiMessag
     mirror.forgetCollectionIR (*slot, irimport::deletedRecord());
     const uint8_t deleted = *slot;
     buspost::later ([deleted] { buspost::nowByte (NOTIFY_LIBRARY_IR_DELETED, deleted); });
+    if (head != nullptr && head->completion)
+        head->completion (2, nullptr, 0);
     return SEND_CHECK_DONE;
 }
 
@@ -302,6 +307,10 @@ int KivMidiTransmissionFramingA::pasteToIRCheck (const juce::MidiMessage& m, con
     if (source >= traits.presetCount || target >= traits.presetCount)
         return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
     mirror.copyPresetIR (source, target);
-    buspost::laterIds ({ NOTIFY_IR_PASTED });
+    // A caller that reads the paste back tells it once the target holds it.
+    if (head != nullptr && head->completion)
+        head->completion (2, nullptr, 0);
+    else
+        buspost::laterIds ({ NOTIFY_IR_PASTED });
     return SEND_CHECK_DONE;
 }

@@ -255,8 +255,12 @@ public:
     void setIRCrcAndName (uint8_t slot, const juce::String& irName);
     void setCollectionIRCrcAndName (uint8_t slot, const juce::String& irName);
     /** The panels' one-message requests, each with its reply check. */
-    void deleteIR (uint8_t slot);
-    void deleteCollectionIR (uint8_t slot);
+    /** The deletes and the paste answer with the slots they name and nothing of what they
+        wrote: an answer to an earlier identical request, repeated, reads the same. With
+        `answered`, their caller reads back what they wrote and tells the result (the paste's
+        NOTIFY_IR_PASTED included); it learns the answer (2, MIDI input thread). */
+    void deleteIR (uint8_t slot, Completion answered = {});
+    void deleteCollectionIR (uint8_t slot, Completion answered = {});
     /** Applies IR library slot `slot` to the current preset, `preset` (-1: none known). The
         preset's record and cache take the library slot's at once; a read-back of the preset's
         IR under way is forgotten (what it read so far is the old IR). When the device leaves
@@ -274,7 +278,7 @@ public:
         program keeps it: the bytes of its floats or of its int16 points, from byte `at` of the
         whole. Message thread. */
     void readIRContent (bool library, bool curve, int slot, std::function<void (size_t at, const uint8_t* bytes, size_t size)> chunk);
-    void pasteToIR (uint8_t source, uint8_t target);
+    void pasteToIR (uint8_t source, uint8_t target, Completion answered = {});
 
     //==============================================================================
     // Storing a preset from the editor (message thread).

@@ -486,10 +486,10 @@ struct CablePullFaultMatrix : SimShellFixture, ::testing::WithParamInterface<Cel
         bool toldDone = saved.value_or (false);
         for (auto* done : { "Saved Preset Successfully", "Load Preset Successfully", "IR Update Successfully", "Paste IR Successfully" })
             toldDone = toldDone || hint == juce::translate (done);
-        // An Apply, a settings write and a MIDI map tell nothing when done: ending without a
-        // doubt is their success.
+        // An Apply, a delete, a settings write and a MIDI map tell nothing when done: ending
+        // without a doubt is their success.
         const auto kind = GetParam().kind;
-        if ((kind == Kind::irApply || kind == Kind::settingsWrite || kind == Kind::midiMapApply) && ! doubt)
+        if ((kind == Kind::irApply || kind == Kind::irDelete || kind == Kind::settingsWrite || kind == Kind::midiMapApply) && ! doubt)
             toldDone = true;
         if (toldDone)
             EXPECT_TRUE (success) << "told done; hint: " << hint << "\n" << sim->dumpLog (60);
@@ -1077,9 +1077,19 @@ const std::map<Kind, Recipe>& recipes()
               c.slot = librarySlot (c, false, state.presetIrs[(size_t) state.currentPreset()].record);
               return c.slot >= 0;
           }, [] (CablePullFaultMatrix& c) { return c.model().irs()->apply (c.slot); } } },
+        // Repeated answer: the same slot deleted before, answered, then given an IR again by an
+        // upload, gives the device the very answer the cell's delete would get.
         { Kind::irDelete, { hasLibrary, [] (CablePullFaultMatrix& c) {
               c.slot = librarySlot (c, false);
-              return c.slot >= 0;
+              if (c.slot < 0 || ! c.repeatsAnEarlierAnswer())
+                  return c.slot >= 0;
+              lumen::test::writeToneWav (c.files.dir.getChildFile ("again.wav"));
+              const auto idle = [&c] { return pumpUntil ([&c] { return ! c.operations().busy(); }, 30000) && c.settled(); };
+              if (! c.model().irs()->deleteLibraryIR (c.slot) || ! idle())
+                  return false;
+              const auto starts = c.model().irs()->importToLibrary ({ { c.slot, c.files.dir.getChildFile ("again.wav"), "AGAIN" } }, {});
+              return starts.size() == 1 && starts[0] == device::IRDevice::Start::started && idle()
+                  && c.sim->getState().libraryIrs[(size_t) c.slot].crc() != 0;
           }, [] (CablePullFaultMatrix& c) { return c.model().irs()->deleteLibraryIR (c.slot); } } },
         { Kind::irPaste, { framingA, [] (CablePullFaultMatrix& c) {
               const auto state = c.sim->getState();
@@ -1098,7 +1108,13 @@ const std::map<Kind, Recipe>& recipes()
                       c.slot = s;
               }
               c.other = source;
-              return source >= 0 && c.slot >= 0;
+              if (source < 0 || c.slot < 0 || ! c.repeatsAnEarlierAnswer())
+                  return source >= 0 && c.slot >= 0;
+              // Repeated answer: the same pair pasted before, answered, then the target's IR
+              // deleted, gives the device the very answer the cell's paste would get.
+              const auto idle = [&c] { return pumpUntil ([&c] { return ! c.operations().busy(); }, 30000) && c.settled(); };
+              return c.model().irs()->paste (c.other, c.slot) && idle() && c.model().irs()->deletePresetIR (c.slot) && idle()
+                  && c.sim->getState().presetIrs[(size_t) c.slot].record != c.sim->getState().presetIrs[(size_t) c.other].record;
           }, [] (CablePullFaultMatrix& c) { return c.model().irs()->paste (c.other, c.slot); } } },
         // A capture re-uploaded under the name its slot already holds, with other filters.
         { Kind::captureUpload, { hasCaptures, [] (CablePullFaultMatrix& c) {

@@ -242,6 +242,18 @@ protected:
     juce::String lastFolder;
 };
 
+/** `sent` is `write` followed only by reads (op 00) of `commands`, which read back what the write
+    changed (its answer names nothing of it); at least one of them. */
+static ::testing::AssertionResult writeThenReadsBack (const std::vector<lumen::sim::Bytes>& sent, const lumen::sim::Bytes& write, std::initializer_list<uint8_t> commands)
+{
+    if (sent.size() < 2 || sent.front() != write)
+        return ::testing::AssertionFailure() << sent.size() << " messages; the first is not the write";
+    for (size_t i = 1; i < sent.size(); ++i)
+        if (sent[i].size() < 6 || sent[i][5] != 0x00 || std::find (commands.begin(), commands.end(), sent[i][4]) == commands.end())
+            return ::testing::AssertionFailure() << "message " << i << " is no read-back";
+    return ::testing::AssertionSuccess();
+}
+
 TEST_P (IRPanels, LibraryImportsGeneratedFilesIntoTheDeviceAndShowsSuccessOnlyOnItsAcknowledgement)
 {
     KivCustomCabinetCollectionPanel panel (GetParam().ir);
@@ -390,7 +402,7 @@ TEST_P (IRPanels, LibraryChooserDropDeleteApplyAndDeviceChoice)
     Mouse::click (panel, panel.nameLabels[2]->getBounds().getCentre());
     settle();
     panel.deleteButtons[2]->triggerClick();
-    EXPECT_EQ (settle(), (std::vector<Bytes> { { 0xF0, 0x43, 0x58, 0x70, 0x6D, 0x01, 2, 0, 0, 0, 0, 0, 0, 0, 0xF7 } }));
+    EXPECT_TRUE (writeThenReadsBack (settle(), { 0xF0, 0x43, 0x58, 0x70, 0x6D, 0x01, 2, 0, 0, 0, 0, 0, 0, 0, 0xF7 }, { 0x6C }));
     EXPECT_EQ (mirror().getCurrentPresetMidiCCValue ((uint8_t) cc66, false), 2);
     EXPECT_EQ (panel.nameLabels[2]->getText(), "--------");
     EXPECT_FALSE (panel.deleteButtons[2]->isEnabled());
@@ -611,7 +623,7 @@ TEST_P (IRPanels, PresetIRImportRecordsItsOwnSlotAndPastesAndDeletes)
     Mouse::click (*dialog, dialog->presetLabels[(size_t) preset]->getBounds().getCentre());   // the current preset: nothing
     Mouse::click (*dialog, dialog->presetLabels[(size_t) other]->getBounds().getCentre());
     const auto pasted = settle();
-    EXPECT_EQ (pasted, (std::vector<Bytes> { { 0xF0, 0x43, 0x58, 0x70, 0x08, 0x01, (uint8_t) preset, (uint8_t) other, 0, 0, 0, 0, 0, 0, 0xF7 } }));
+    EXPECT_TRUE (writeThenReadsBack (pasted, { 0xF0, 0x43, 0x58, 0x70, 0x08, 0x01, (uint8_t) preset, (uint8_t) other, 0, 0, 0, 0, 0, 0, 0xF7 }, { 0x09, 0x10, 0x11 }));
     EXPECT_EQ (hints, std::vector<int> { HINT_PASTE_IR });
     EXPECT_EQ (panel.getPasteToDialog(), nullptr);
     EXPECT_EQ (device->getState().presetIrs[(size_t) other].name(), "Room 1");
@@ -733,7 +745,8 @@ TEST_P (IRPanels, ModelRowsPlaceThePasteToGridTitlesAndButtons)
     // The last row is a slot the IR may go to: a click pastes into it.
     env.device.clearLog();
     Mouse::click (*dialog, dialog->presetLabels.back()->getBounds().getCentre());
-    EXPECT_EQ (settle(), (std::vector<Bytes> { { 0xF0, 0x43, 0x58, 0x70, 0x08, 0x01, (uint8_t) current, (uint8_t) (row->rows - 1), 0, 0, 0, 0, 0, 0, 0xF7 } }));
+    EXPECT_TRUE (writeThenReadsBack (settle(), { 0xF0, 0x43, 0x58, 0x70, 0x08, 0x01, (uint8_t) current, (uint8_t) (row->rows - 1), 0, 0, 0, 0, 0, 0, 0xF7 },
+                                     { 0x09, 0x10, 0x11 }));
 }
 
 TEST (IRPanelRows, EveryRowNamesEveryFieldAndAMissingOneIsRefused)
