@@ -450,9 +450,12 @@ Layout fitLabel (juce::Label& label)
     return fit (label.getText(), label.getLookAndFeel().getLabelFont (label), area.getWidth(), area.getHeight(), narrowestFor (label));
 }
 
-void markAsName (juce::Label& label)
+void markAsName (juce::Label& label, bool name)
 {
-    label.getProperties().set (namesProperty, true);
+    if (name)
+        label.getProperties().set (namesProperty, true);
+    else
+        label.getProperties().remove (namesProperty);
 }
 
 bool isName (const juce::Label& label)

@@ -94,8 +94,9 @@ Layout fitLabel (juce::Label&);
 
 /** Marks a label whose text is a name the user or the device gives (a preset's, an IR's): a
     name too long for its box is cut with the ellipsis. A label without the mark shows the
-    program's own texts, which are written (and translated) to fit their boxes. */
-void markAsName (juce::Label&);
+    program's own texts, which are written (and translated) to fit their boxes. A label that
+    shows names and texts in turn (a list's row) takes the mark off with `name` false. */
+void markAsName (juce::Label&, bool name = true);
 bool isName (const juce::Label&);
 
 /** Marks a label whose text is fixed in English (not translated) and may be longer than the box

@@ -5,6 +5,7 @@
 #include "device/IRDevice.h"
 #include "device/ModelDevice.h"
 #include "catalogue/ModelerConfig.h"
+#include "widgets/TextFit.h"
 
 #include <cmath>
 
@@ -36,6 +37,9 @@ void KivEditingPopupMenu::showChooser (int block, const juce::StringArray& rows,
             continue;
         }
         row->setText (rows[k], juce::dontSendNotification);
+        // Model and capture names: a long one keeps its column's edge, in narrower letters or
+        // cut visibly, rather than reaching into the row's border.
+        textfit::markAsName (*row);
         row->setFont (values[k] == current ? boldFont : normalFont);
         if (amp && k >= layout.secondColumnFrom)
         {

@@ -1,5 +1,6 @@
 #include "KivPopupList.h"
 #include "catalogue/SharedFonts.h"
+#include "widgets/TextFit.h"
 
 namespace
 {
@@ -52,6 +53,7 @@ void KivPopupList::updateCustomMenu (const juce::StringArray& items, int x, int 
     {
         auto* row = itemLabels[k];
         row->setText (items[k], juce::dontSendNotification);
+        textfit::markAsName (*row, false);   // the program's own words, which fit their rows
         row->setFont (normalFont);
         row->setBounds (x, y + 9 + rowHeight * k, rowWidth, rowHeight);
         row->setVisible (true);

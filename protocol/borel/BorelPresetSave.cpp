@@ -49,6 +49,9 @@ public:
 private:
     enum class End { accepted, failed, unanswered };
     void finish (End end);
+    /** Ends a save whose result the device left open: told as not done, the target read back,
+        the user told it may not have completed (message thread). */
+    void endUncertain();
     /** Reads the global parameters (current slot), the target and the current preset again,
         with the holds open on this thread (message thread); `whenRead`, if any, then learns
         whether they were answered. After an accepted save (`accepted`), a target that reads as
@@ -130,17 +133,8 @@ void KivMidiTransmissionBorel::PresetSaveTransfer::finish (End how)
 
     if (how == End::unanswered)
     {
-        // The device may or may not hold the write: the result is told first, then what the
-        // device holds is read back under the save's holds, and the user is told so last.
-        auto holdReads = std::move (hold);
-        if (done)
-            done (false);
-        if (proto.portsOpen())
-        {
-            const RequestHold keep (holdReads);
-            readBack (false);
-            later ([] { ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain); });
-        }
+        // The device may or may not hold the write.
+        endUncertain();
         return;
     }
 
@@ -162,15 +156,7 @@ void KivMidiTransmissionBorel::PresetSaveTransfer::finish (End how)
         // device holds is read back and the user told the save may not have completed.
         if (deviceSaves && proto.deviceChoices.load() != choices)
         {
-            auto holdReads = std::move (hold);
-            if (done)
-                done (false);
-            if (proto.portsOpen())
-            {
-                const RequestHold keep (holdReads);
-                readBack (false);
-                later ([] { ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain); });
-            }
+            endUncertain();
             return;
         }
         if (deviceSaves)
@@ -205,6 +191,21 @@ void KivMidiTransmissionBorel::PresetSaveTransfer::finish (End how)
     hold.reset();
     if (done)
         done (accepted);
+}
+
+void KivMidiTransmissionBorel::PresetSaveTransfer::endUncertain()
+{
+    // The result is told first, then what the device holds is read back under the save's holds,
+    // and the user is told last that the save may not have completed.
+    auto holdReads = std::move (hold);
+    if (done)
+        done (false);
+    if (proto.portsOpen())
+    {
+        const RequestHold keep (holdReads);
+        readBack (false);
+        later ([] { ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain); });
+    }
 }
 
 void KivMidiTransmissionBorel::PresetSaveTransfer::readBack (bool accepted, std::function<void (bool read)> whenRead)

@@ -570,6 +570,13 @@ protected:
     void run();
     void runCut();
 
+    /** An earlier swap of two spare rows, whose answer the device keeps to repeat. */
+    void leaveAStaleAnswer()
+    {
+        side().swap (spareA, spareB);
+        settle();
+    }
+
     /** Makes the swap's current row current: the press on the dragged row, or (the current row
         neither) the device's footswitch choosing `current` while the row was dragged. */
     void standOn (int current)
@@ -590,11 +597,7 @@ void SwapCells::run()
 {
     const int current = cell().current == Current::source ? source : cell().current == Current::target ? target : elsewhere;
     if (cell().answer == Answer::stale)
-    {
-        // An earlier swap leaves its answer with the device, to be repeated.
-        side().swap (spareA, spareB);
-        settle();
-    }
+        leaveAStaleAnswer();
     standOn (current);
     if (HasFatalFailure())
         return;
@@ -928,20 +931,10 @@ void BorelKeptEditCells::runKept()
 {
     const int current = cell().current == Current::source ? source : target;
     if (cell().answer == Answer::stale)
-    {
-        // An earlier swap leaves its answer with the device, to be repeated.
-        side().swap (spareA, spareB);
-        settle();
-    }
-    ASSERT_TRUE (side().select (source) || side().currentSlot() == source);
-    settle();
-    if (current != source)
-    {
-        sim->choosePreset (current);
-        ASSERT_TRUE (pumpUntil ([this, current] { return side().currentSlot() == current; }, 30000)) << sim->dumpLog (20);
-        settle();
-    }
-    ASSERT_EQ (sim->getState().currentPreset(), current);
+        leaveAStaleAnswer();
+    standOn (current);
+    if (HasFatalFailure())
+        return;
     auto& editing = *model().editing();
 
     // The preset as stored, and as a Save after the edit stores it.

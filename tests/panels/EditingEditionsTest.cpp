@@ -9,6 +9,7 @@
 #include "widgets/KivKnob.h"
 #include "widgets/KivMultiPatchLevelComponent.h"
 #include "widgets/KivWarbleLightComponent.h"
+#include "widgets/TextFit.h"
 
 #include <algorithm>
 #include <cstring>
@@ -160,6 +161,11 @@ TEST (EditingEditions, ChooserGeometryAndIconBaselineFollowTheModel)
         const auto anchor = panel.ampIcon->getBounds().getBottomRight();
         const int n = visibleRows (chooser);
         EXPECT_EQ (chooser.itemLabels[0]->getPosition(), anchor + juce::Point<int> (k.ampColumnX, 9));
+        // Every row's text starts at its column's edge: a name too long for the row keeps it
+        // (narrower letters, or cut) rather than reaching into the border before it.
+        for (auto* row : chooser.itemLabels)
+            if (row->isVisible())
+                EXPECT_EQ (textfit::labelTextArea (*row).getX(), row->getBorderSize().getLeft()) << row->getText();
         if (k.secondColumn >= 0)
         {
             EXPECT_EQ (n, k.ampRows);

@@ -29,6 +29,18 @@ std::vector<uint8_t> asValues (std::vector<uint8_t> group)
 
 const auto sceneModels = framingAModels();
 
+/** The device and the program on the last scene (scene 3 where there are scenes), the link quiet. */
+void standOnTheLastScene (sim::SimulatedDevice& device, Connection& c, const FramingATraits& t)
+{
+    const int scene = t.sceneCount - 1;
+    if (scene > 0 && t.sceneStateByte >= 0)
+    {
+        device.chooseScene (scene);
+        ASSERT_TRUE (pumpUntil ([&] { return c.mirror.getCurrentSceneIndex() == scene; }, 5000)) << device.dumpLog();
+    }
+    ASSERT_TRUE (settleLink (*c.io, 10000));
+}
+
 using Case = std::tuple<FramingAModel, sim::SimBehaviour, bool>;
 
 struct SaveAgreement : ::testing::TestWithParam<Case>
@@ -48,14 +60,7 @@ TEST_P (SaveAgreement, ProgramAndDeviceEndEqualOnTheDevicesSceneWithTheEditOnBot
     device.setBehaviour (behaviour);
     ASSERT_TRUE (c.connect()) << device.dumpLog();
 
-    // The device and the program on the last scene (scene 3 where there are scenes).
-    const int scene = t.sceneCount - 1;
-    if (scene > 0 && t.sceneStateByte >= 0)
-    {
-        device.chooseScene (scene);
-        ASSERT_TRUE (pumpUntil ([&] { return c.mirror.getCurrentSceneIndex() == scene; }, 5000)) << device.dumpLog();
-    }
-    ASSERT_TRUE (settleLink (*c.io, 10000));
+    ASSERT_NO_FATAL_FAILURE (standOnTheLastScene (device, c, t));
 
     const int current = c.mirror.getDeviceStateByte (0);
     KivMidiTransmissionFramingA::PresetSave save;
@@ -183,13 +188,7 @@ TEST_P (ImportAgreement, TheImportedSlotIsCurrentOnBothWithTheDevicesSceneAndVal
     const auto& t = model.traits;
     device.setBehaviour (behaviour);
     ASSERT_TRUE (c.connect()) << device.dumpLog();
-    const int scene = t.sceneCount - 1;
-    if (scene > 0 && t.sceneStateByte >= 0)
-    {
-        device.chooseScene (scene);
-        ASSERT_TRUE (pumpUntil ([&] { return c.mirror.getCurrentSceneIndex() == scene; }, 5000)) << device.dumpLog();
-    }
-    ASSERT_TRUE (settleLink (*c.io, 10000));
+    ASSERT_NO_FATAL_FAILURE (standOnTheLastScene (device, c, t));
 
     const int current = c.mirror.getCurrentPresetSlot();
     const int target = intoCurrent ? current : (current == 3 ? 4 : 3);
