@@ -197,10 +197,7 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::stepAnswered (int step, St
         finish (answer);
     else if (++next < (int) messages.size())
         sendStep();
-    else if (proto.presetPartsAnsweredAlike() || save.copyFrom >= 0 || proto.traits.ownFormCount > 0)
-        // Read back: an answer that names nothing confirms nothing, and a device that keeps
-        // what it took in a form of its own (bytes its row names) shows it only to a read,
-        // which the mirror and the edit's origin then follow.
+    else if (proto.writtenPresetReadBack() || save.copyFrom >= 0)
         verify();
     else
         finish (stepAccepted);

@@ -76,7 +76,8 @@ protected:
     std::vector<int> verifyReads (bool copied = false)
     {
         const auto& t = mirror().traits;
-        const bool parts = t.presetPartByte && t.sceneCount > 1;
+        // Read back where the parts' answers are alike or the device may keep its own form.
+        const bool parts = (t.presetPartByte && t.sceneCount > 1) || t.ownFormCount > 0;
         auto reads = std::vector<int> ((size_t) (parts || copied ? (t.presetPartByte ? t.sceneCount.get() : 1) : 0), 0x0B00);
         if (copied)
         {
