@@ -194,6 +194,12 @@ KIV_MIDI_IO::KIV_MIDI_IO() : backend (MidiPortBackend::getDefault())
 
 KIV_MIDI_IO::~KIV_MIDI_IO()
 {
+    // No listener is called from here on; those listed now learn at the end that this object
+    // has gone, once its threads, which may still use it through them, have stopped.
+    std::vector<Listener*> listed;
+    for (int i = 0; i < portListeners.size(); ++i)
+        if (auto* l = portListeners.get (i))
+            listed.push_back (l);
     portListeners.clear();
 
     // Ends the "libusb" thread, so no hot-plug event arrives after this.
@@ -223,8 +229,12 @@ KIV_MIDI_IO::~KIV_MIDI_IO()
     sendThread.reset();
     sentHolds.reset();
 
-    std::lock_guard<std::recursive_mutex> lock (msgListLock);
-    removeAllLocked();
+    {
+        std::lock_guard<std::recursive_mutex> lock (msgListLock);
+        removeAllLocked();
+    }
+    for (auto* l : listed)
+        l->portObjectGoing (*this);
 }
 
 //==============================================================================

@@ -258,6 +258,10 @@ public:
         virtual void deviceConnectChange (bool connected, bool isInput, String name);
         /** Never called by the port object. */
         virtual void cancleAllOutputMessage();
+        /** The port object is going: its threads have stopped and its destructor ends after
+            this call, so whoever kept a pointer to it lets it go. Called on the listeners
+            listed when its destruction began, from the destructor. Message thread. */
+        virtual void portObjectGoing (KIV_MIDI_IO&) {}
     };
 
     //==============================================================================

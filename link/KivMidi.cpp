@@ -6,12 +6,19 @@ KivMidi::KivMidi()
     if (holder == nullptr)
         holder = std::make_unique<juce::KIV_MIDI_IO>();
 
-    midiIO = holder.get();
-    midiIO->portListeners.add (this);
-    midiIO->startAutoConnect();
+    auto* io = holder.get();
+    midiIO.store (io, std::memory_order_release);
+    io->portListeners.add (this);
+    io->startAutoConnect();
 }
 
 KivMidi::~KivMidi() = default;
+
+void KivMidi::portObjectGoing (juce::KIV_MIDI_IO& going)
+{
+    auto* expected = &going;
+    midiIO.compare_exchange_strong (expected, nullptr, std::memory_order_acq_rel);
+}
 
 void KivMidi::addListener (Listener* listener)
 {

@@ -45,10 +45,15 @@ public:
         MIDI input thread. */
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
 
-    /** The port object; owned by juce::KIV_MIDI_IO_Manager::sharedMidiIO. */
-    juce::KIV_MIDI_IO* getMidiIO() const noexcept { return midiIO; }
+    /** The port object it was made with (owned by juce::KIV_MIDI_IO_Manager::sharedMidiIO), or
+        null once that one has begun to go: a port object that replaced it is not this
+        dispatcher's, and one destroyed is nobody's. Any thread. */
+    juce::KIV_MIDI_IO* getMidiIO() const noexcept { return midiIO.load (std::memory_order_acquire); }
+
+    /** Its port object is being destroyed: getMidiIO() returns null from here. Message thread. */
+    void portObjectGoing (juce::KIV_MIDI_IO& going) override;
 
 private:
-    juce::KIV_MIDI_IO* midiIO = nullptr;
+    std::atomic<juce::KIV_MIDI_IO*> midiIO { nullptr };
     juce::ListenerManager<Listener> midiListeners;
 };

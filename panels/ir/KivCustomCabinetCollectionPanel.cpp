@@ -9,6 +9,7 @@
 #include "device/IRDevice.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
+#include "widgets/TextFit.h"
 #include "widgets/WidgetServices.h"
 
 using namespace irpanel;
@@ -51,8 +52,10 @@ KivCustomCabinetCollectionPanel::KivCustomCabinetCollectionPanel (const IRPanelT
         importButtons.push_back (slotButton ("Import", this, { 404 + o.x, 439 + o.y, 13, 13 }));
         deleteButtons.push_back (slotButton ("Delete", this, { 424 + o.x, 439 + o.y, 13, 13 }));
         applyButtons.push_back (slotButton ("Apply", this, { 444 + o.x, 439 + o.y, 13, 13 }));
-        // The name passes clicks to the panel, which chooses the slot.
+        // The name passes clicks to the panel, which chooses the slot. An IR's name: a long
+        // one keeps the column's edge, in narrower letters or cut visibly.
         nameLabels.back()->setInterceptsMouseClicks (false, false);
+        textfit::markAsName (*nameLabels.back());
     }
     // Number labels lie over the names' first pixels.
     for (int i = 0; i < count; ++i)

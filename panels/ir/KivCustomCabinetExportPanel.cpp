@@ -9,6 +9,7 @@
 #include "link/NotificationId.h"
 #include "device/IRDevice.h"
 #include "protocol/codec/IRRecords.h"
+#include "widgets/TextFit.h"
 #include "widgets/WidgetServices.h"
 
 using namespace irpanel;
@@ -29,6 +30,7 @@ KivCustomCabinetExportPanel::KivCustomCabinetExportPanel (const IRPanelTraits& t
         const auto name = d.libraryName (s);
         rows.push_back (makeLabel ({}, name.substring (0, d.irNameLength()), unchooseColour, juce::Justification::centredLeft, plain));
         rows.back()->setInterceptsMouseClicks (false, false);
+        textfit::markAsName (*rows.back());
         addAndMakeVisible (rows.back().get());
     }
     selection.assign ((size_t) count, 0);

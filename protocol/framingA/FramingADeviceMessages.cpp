@@ -377,13 +377,18 @@ void KivMidiTransmissionFramingA::rereadAfterReset (uint8_t slot, bool reset)
     // A read of the edit buffer queued for an earlier reset or change, none of whose parts has
     // come back yet, reads what the device holds after this one too: a flood of them costs one
     // read of the edit buffer and one of each slot they named.
+    // A reset slot's IR is read with the edit buffer only where the slot was the device's
+    // current preset when the notice came: a reset slot chosen later (by us or on the device)
+    // has its IR read by that choice, which went out after the reset, and a second read from
+    // here would only repeat it.
+    const bool resetCurrent = reset && (int) slot == deviceCurrentPreset();
     bool covered;
     {
         const juce::ScopedLock sl (stateLock);
         if (slot < traits.presetCount)
         {
             changedSlots.insert (slot);
-            if (reset)
+            if (resetCurrent)
                 resetSlots.insert (slot);
         }
         covered = resetRereadsQueued > 0 && ! currentReadAssembling();
@@ -408,10 +413,7 @@ void KivMidiTransmissionFramingA::getCurrentPresetResetPreset (int type, void*, 
     // The stored copies of the slots the device reset or changed are read from the device.
     for (int slot : changed)
         getOnePreset ((uint8_t) slot);
-    // The current preset's IR, when the device reset it, is read again.
-    const int latest = mirror.getTempResetPresetID();
-    if (latest < traits.presetCount)
-        reset.insert (latest);
+    // The current preset's IR, when the device reset it while it was current, is read again.
     const int current = mirror.getCurrentPresetSlot();
     if (reset.count (current) != 0 && mirror.forgetResetPresetIR (current))
         rereadIRRecord ((uint8_t) current);

@@ -758,7 +758,7 @@ private:
     std::chrono::steady_clock::time_point programsFirstArrived; // of the changes not yet applied
     std::set<int> storedSlots;
     int storeRereadsQueued = 0;
-    std::set<int> resetSlots;     // named by a reset notice: their IR may have been reset
+    std::set<int> resetSlots;     // named by a reset notice while current: the current preset's IR may have been reset
     std::set<int> changedSlots;   // named by a reset or changed notice: their stored copy is read again
     int resetRereadsQueued = 0;
     std::set<int> irRecordRereads;

@@ -80,6 +80,18 @@ TEST (KivMidi, DeliversUnclaimedMessagesToTheLastRegisteredFirst)
     EXPECT_EQ (calls.order, (std::vector<char> { 'B', 'A' }));
 }
 
+// The dispatcher keeps a pointer to a port object it does not own: once that one goes, whether
+// another takes its place or none, the dispatcher hands out none.
+TEST (KivMidi, HandsOutNoPortObjectThatHasGone)
+{
+    DispatcherHarness h;
+    ASSERT_NE (h.midi->getMidiIO(), nullptr);
+    juce::KIV_MIDI_IO_Manager::sharedMidiIO = std::make_unique<juce::KIV_MIDI_IO>();
+    EXPECT_EQ (h.midi->getMidiIO(), nullptr) << "replaced";
+    juce::KIV_MIDI_IO_Manager::sharedMidiIO.reset();
+    EXPECT_EQ (h.midi->getMidiIO(), nullptr) << "destroyed";
+}
+
 TEST (KivMidi, AListenerThatEmptiesTheListEndsTheWalk)
 {
     DispatcherHarness h;

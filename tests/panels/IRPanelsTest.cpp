@@ -8,6 +8,7 @@
 #include "app/KivHintPanel.h"
 #include "app/ShellFileChooser.h"
 #include "protocol/IRImport.h"
+#include "widgets/TextFit.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -455,6 +456,31 @@ TEST_P (IRPanels, LibraryOpeningShowsTheSlotNamedLikeThePresetsIRAndChangesNothi
             EXPECT_EQ (panel.responseView->getBounds(), l.view);
             EXPECT_EQ (panel.getCardBounds(), l.card);
         }
+
+    // An IR name that fits its row only with both sides of the border keeps the column's left
+    // edge, in the library and in its export dialog: it does not reach into the border before it.
+    auto& row = *panel.nameLabels[3];
+    const auto font = row.getFont();
+    const float oneSide = (float) (row.getWidth() - row.getBorderSize().getLeft());
+    juce::String name;
+    while (font.getStringWidthFloat (name + "W") <= oneSide)
+        name << "W";
+    while (font.getStringWidthFloat (name) <= oneSide)
+        name << "i";
+    ASSERT_LE (name.length(), mirror().traits.irNameLength.get());
+    ASSERT_LE (font.getStringWidthFloat (name), (float) row.getWidth()) << "fits with both sides' border";
+    mirror().setCollectionIRName (3, name);
+    panel.setVisible (false);
+    panel.setVisible (true);
+    ASSERT_EQ (row.getText(), name);
+    panel.addExportPanel();
+    auto* dialog = panel.getExportPanel();
+    ASSERT_NE (dialog, nullptr);
+    for (auto* shown : { &row, dialog->rows[3].get() })
+    {
+        ASSERT_EQ (shown->getText(), name);
+        EXPECT_EQ (textfit::labelTextArea (*shown).getX(), shown->getBorderSize().getLeft());
+    }
 }
 
 TEST_P (IRPanels, LibraryExportWritesWholeFilesWithLegalNames)

@@ -126,6 +126,14 @@ protected:
         ShellFileChooser::set (chooser);
         LanguageManager::GetInstancePtr()->setType (1);
 
+        // A dispatcher and port object left by a test of another fixture (the protocol links
+        // keep theirs for the whole program) go first, in the shell's order, so that the
+        // window's dispatcher is made with this test's port object.
+        if (KivMidi::getInstanceWithoutCreating() != nullptr)
+        {
+            juce::KIV_MIDI_IO_Manager::sharedMidiIO.reset();
+            KivMidi::DestroyInstance();
+        }
         auto io = std::make_unique<juce::KIV_MIDI_IO>();
         juce::KIV_MIDI_IO::Timings fast;
         fast.pollInterval = 10;
