@@ -302,6 +302,7 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
         SimResponse response;
         SimFault fault;
         Bytes chosen;   // the program change of a preset the device's user chose just now
+        Bytes repeated; // the previous answer of this kind, going again first (SimFault::repeatBefore)
         int repeatMs = -1;  // the acknowledgement goes again this long after it (SimBehaviour)
         {
             std::lock_guard<std::mutex> l (stateMutex);
@@ -325,6 +326,8 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
                 repeatMs = behaviour.repeatsWriteAnswersMs;
             if (fault.type == SimFault::Type::choose)
                 chosen = chooseOwn (fault.length);
+            if (fault.type == SimFault::Type::repeatBefore)
+                repeated = lastAnswers[(size_t) kind];
             if (fault.type == SimFault::Type::stale)
             {
                 if (! lastAnswers[(size_t) kind].empty())
@@ -394,6 +397,10 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
         else if (fault.type == SimFault::Type::duplicate)
         {
             response.replies.insert (response.replies.begin() + 1, answer);
+        }
+        else if (fault.type == SimFault::Type::repeatBefore && ! repeated.empty())
+        {
+            response.replies.insert (response.replies.begin(), repeated);
         }
 
         if (fault.type == SimFault::Type::unanswered)
