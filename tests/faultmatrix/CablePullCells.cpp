@@ -1316,10 +1316,13 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
             bool here = false;
             switch (cell.where)
             {
-                case Where::entry:       here = (int) soFar.entries().size() == cutAt; break;
+                case Where::entry:       here = lumen::sim::countOnce (soFar.entries()) == cutAt; break;
                 case Where::regionStart: here = incoming.regionIndex == cell.at && incoming.inRegion == 0; break;
                 case Where::insideKind:  here = incoming.region.kind == cell.region && incoming.inRegion == cell.at; break;
             }
+            // A message the link sent again after its wait (its answer came late: a loaded
+            // machine) is the one before it again: the cut falls on the message the cell names.
+            here = here && ! incoming.linkRepeat;
             return here ? (cell.taking ? Cut::pullAfterTaking : Cut::pull) : Cut::none;
         });
     if (cell.way == Way::repeatedAnswer)
@@ -1465,7 +1468,7 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
         const auto& last = ledger.entries().back();
         switch (cell.where)
         {
-            case Where::entry:       EXPECT_EQ ((int) ledger.entries().size(), cutAt + 1) << "writes the device received"; break;
+            case Where::entry:       EXPECT_EQ (lumen::sim::countOnce (ledger.entries()), cutAt + 1) << "writes the device received"; break;
             case Where::regionStart: EXPECT_TRUE (last.regionIndex == cell.at && last.inRegion == 0) << "cut at region " << cell.at; break;
             case Where::insideKind:  EXPECT_TRUE (last.region.kind == cell.region && last.inRegion == cell.at) << "cut inside the region"; break;
         }
@@ -1505,7 +1508,7 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
     ASSERT_TRUE (settled());
     ASSERT_TRUE (lumen::test::drainMessageThread());
     const auto now = sim->getState();
-    const auto expected = expectedNews (ledger, now, (int) ledger.entries().size() >= total);
+    const auto expected = expectedNews (ledger, now, lumen::sim::countOnce (ledger.entries()) >= total);
     EXPECT_EQ (news()->getTextLabel().getText(), shell::cutNewsText (expected)) << sim->dumpLog();
 
     expectProgramHoldsWhatTheDeviceHolds (ledger);
