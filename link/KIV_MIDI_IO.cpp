@@ -370,6 +370,16 @@ std::chrono::steady_clock::time_point portArrivalOf (const MidiMessage& message)
     return now - std::chrono::microseconds ((std::int64_t) (ageMs * 1000.0));
 }
 
+bool portReceivedBefore (const MidiMessage& message, double counterMs)
+{
+    const double stamp = message.getTimeStamp();
+    if (! (stamp > 0.0))
+        return false;
+    constexpr double counterSpanMs = 4294967296.0;
+    const double earlierByMs = std::fmod (counterMs - stamp * 1000.0 + counterSpanMs, counterSpanMs);
+    return earlierByMs > 0.0 && earlierByMs <= 60000.0;
+}
+
 void KIV_MIDI_IO::removeAllLocked()
 {
     silentStretch = false;

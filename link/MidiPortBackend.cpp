@@ -2,6 +2,8 @@
 #include "link/VirtualInputDelay.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -17,6 +19,8 @@ namespace
     callback was through with it, ms (takeLongestVirtualInputDelayMs). */
 std::mutex inputDelayMutex;
 double longestInputDelayMs = 0.0;
+/** How long the input thread takes over each message before its callback (setVirtualInputLagMs). */
+std::atomic<double> inputLagMs { 0.0 };
 
 void noteInputDelay (double ms)
 {
@@ -29,6 +33,11 @@ double takeLongestVirtualInputDelayMs()
 {
     const std::lock_guard<std::mutex> l (inputDelayMutex);
     return std::exchange (longestInputDelayMs, 0.0);
+}
+
+void setVirtualInputLagMs (double ms)
+{
+    inputLagMs = std::max (0.0, ms);
 }
 
 namespace
@@ -175,6 +184,8 @@ struct VirtualMidiPortBackend::State
                         targets.push_back (in);
             lock.unlock();
 
+            if (const double lag = inputLagMs.load(); lag > 0.0)
+                std::this_thread::sleep_for (std::chrono::microseconds ((std::int64_t) (lag * 1000.0)));
             for (auto& target : targets)
             {
                 std::lock_guard<std::recursive_mutex> cb (callbackMutex);

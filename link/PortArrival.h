@@ -11,4 +11,11 @@ namespace juce
     without a stamp, or with one the counter cannot have given (ahead of it, or older than a
     minute), arrived now. Any thread. */
 std::chrono::steady_clock::time_point portArrivalOf (const MidiMessage& message);
+
+/** Whether the port received `message` before the moment the millisecond counter
+    (Time::getMillisecondCounterHiRes) read `counterMs`. Compared on the counter the port stamps
+    with, so the order of the two moments is exact, however late a thread got round to the
+    message. A message without a stamp, or with one the counter cannot have given before
+    `counterMs` (later, or more than a minute older), was not received before. Any thread. */
+bool portReceivedBefore (const MidiMessage& message, double counterMs);
 } // namespace juce

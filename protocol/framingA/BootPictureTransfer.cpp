@@ -1,8 +1,13 @@
 // The boot picture upload: the picture's chunks go out one at a time, each from the MIDI input
 // thread as the device's acknowledgement of the one before is taken. The acknowledgements name
-// no chunk: a chunk that went out more than once (its answer came after the link's wait) keeps
-// the next one back until the answers to all its sendings are in, so that none of them is taken
-// for a later chunk's; a train whose end leaves a doubt goes again whole.
+// no chunk: one that reached the port before a chunk was handed to the link answers an earlier
+// chunk (a repeat right behind its answer, or an answer the input thread of a loaded machine
+// takes late), whenever the input thread gets to it; a chunk that went out more than once (its
+// answer came after the link's wait) keeps the next one back until the answers to all its
+// sendings are in, so that none of them is taken for a later chunk's. A train whose end leaves a
+// doubt (a repeat stood in for the last chunk's answer and the closing one did not follow) sends
+// its last chunk once more, alone: the device's answer to it settles the train, and only an
+// answer that says the picture is still incomplete sends it again whole.
 
 #include "protocol/framingA/KivMidiTransmissionFramingA.h"
 
@@ -13,6 +18,7 @@
 #include "protocol/RequestHold.h"
 #include "protocol/TransferRun.h"
 #include "link/NotificationId.h"
+#include "link/PortArrival.h"
 
 #include <limits>
 #include <utility>
@@ -51,12 +57,17 @@ public:
     static constexpr int chunkBytes = 128;
 
 private:
-    /** The check of chunk `index` of train `sending` (MIDI input thread, the link's lock held). */
-    int check (int sending, int index, const juce::MidiMessage& m, const SendData* head);
+    /** The check of chunk `index` of train `sending`, handed to the link when the millisecond
+        counter read `queuedMs` (MIDI input thread, the link's lock held). */
+    int check (int sending, int index, double queuedMs, const juce::MidiMessage& m, const SendData* head);
     /** Queues chunk `index` of train `sending` (any thread). */
     void queueChunk (int sending, int index);
-    /** The wait after the end of an unclear train is over (message thread). */
+    /** The wait after the end of an unclear train is over: its last chunk goes once more, alone
+        (message thread). */
     void trainOver (int sending);
+    /** The train's end stays in doubt after its last chunk went again: the whole picture goes
+        once more, or the upload fails after maxBootPictureSendings trains (message thread). */
+    void sendAgain (int sending);
     /** A wait after the last chunk's answer, whose status said nothing, is over: `seenBefore`
         is the count of answers seen when it began (message thread). */
     void settle (int sending, int seenBefore);
@@ -90,6 +101,9 @@ private:
     /** Every chunk of a train without a resend is counted, but the answer taken for the last
         said "progress": the device's closing acknowledgement may still come. */
     bool awaitingClose = false;
+    /** The last chunk went once more, alone, after the train's end left a doubt (trainOver):
+        the answer its check takes settles the train. */
+    bool confirming = false;
     /** Acknowledgements of the train under way seen, claimed by a chunk or not. */
     int seen = 0;
     /** The chunk whose answer was taken while further sendings of it were still unanswered: the
@@ -145,7 +159,7 @@ void KivMidiTransmissionFramingA::BootPictureTransfer::send()
         sending = ++train;
         answered = progress = progressShown = seen = owed = 0;
         holding = -1;
-        progressPending = awaitingClose = false;
+        progressPending = awaitingClose = confirming = false;
         link = chunkTransfer;
     }
     queueChunk (sending, 0);
@@ -183,28 +197,37 @@ void KivMidiTransmissionFramingA::BootPictureTransfer::queueChunk (int sending, 
     }
     const auto offset = (uint32_t) index * (uint32_t) chunkBytes;
     auto self = std::static_pointer_cast<BootPictureTransfer> (shared_from_this());
-    auto check = [self, sending, index] (const juce::MidiMessage& m, const SendData* head) { return self->check (sending, index, m, head); };
+    // Read before the chunk reaches the link, so no answer to it can have reached the port earlier.
+    const double queuedMs = juce::Time::getMillisecondCounterHiRes();
+    auto check = [self, sending, index, queuedMs] (const juce::MidiMessage& m, const SendData* head)
+    {
+        return self->check (sending, index, queuedMs, m, head);
+    };
     // The link may drop the chunk after the protocol object is gone: nothing is called then.
     auto dropped = runs.whileAlive ([self] { self->finish (false); });
     proto.submitChunk (request::bootPictureChunk (offset, data.data() + offset), std::move (check),
                        [dropped] (const SendData&) { dropped(); }, std::move (chunkTransfer));
 }
 
-int KivMidiTransmissionFramingA::BootPictureTransfer::check (int sending, int index, const juce::MidiMessage& m, const SendData* head)
+int KivMidiTransmissionFramingA::BootPictureTransfer::check (int sending, int index, double queuedMs, const juce::MidiMessage& m,
+                                                               const SendData* head)
 {
     // Any 61 03 answers a chunk; its status (byte 6), when there is one, says only whether the
     // device holds the whole picture.
     const auto bytes = framingA::head::view (m);
     if (! reply::ack (bytes, SYX_CMD_BOOTUP_PICTURE, SYX_OP_ACK))
         return juce::SEND_CHECK_NOT_MINE;
-    // An acknowledgement that arrives before this chunk went out answers an earlier one.
-    if (head == nullptr || head->sendCount == 0)
+    // An acknowledgement that reached the port before this chunk was handed to the link answers
+    // an earlier one, however late the input thread takes it: the device's repeat of the answer
+    // just taken, which arrived right behind it, or the answer to another sending of the chunk
+    // before. Taken here, it would let the chunks run ahead of the device's answers.
+    if (head == nullptr || head->sendCount == 0 || juce::portReceivedBefore (m, queuedMs))
         return juce::SEND_CHECK_NOT_MINE;
     const auto status = reply::ackStatus (bytes, SYX_CMD_BOOTUP_PICTURE, SYX_OP_ACK, 6);
     const bool saysProgress = status && *status == 2;
     const bool saysComplete = status && *status == 3;
 
-    enum class Next { chunk, hold, done, unclear, settle } next = Next::chunk;
+    enum class Next { chunk, hold, done, unclear, settle, again } next = Next::chunk;
     bool showNow = false, showLater = false;
     int acked = 0, seenNow = 0;
     {
@@ -212,54 +235,66 @@ int KivMidiTransmissionFramingA::BootPictureTransfer::check (int sending, int in
         if (sending == train)
             ++seen;
         // Each chunk counts one answer, once, and only while its train runs.
-        if (hasEnded() || sending != train || answered != index)
+        if (hasEnded() || sending != train || (! confirming && answered != index))
             return juce::SEND_CHECK_DONE;
-        answered = index + 1;
-        ++taken;
-        acked = answered * chunkBytes;
-        seenNow = seen;
-        if (answered == chunks)
+        if (confirming)
         {
-            // Every chunk before went on only once all its sendings were answered (or their
-            // answers stopped), so no late answer stands in for this one; a repeated answer may.
-            // The answer taken for the last chunk is the device's unless it says the device still
-            // waits for more (a repeat did: the closing one may still come). An answer whose
-            // status says neither may be a repeat of an earlier chunk's, taken for this one: the
-            // device has answered the last chunk once its answers stop. A further sending of the
-            // last chunk answers as it does.
-            if (saysProgress)
-            {
-                next = Next::unclear;
-                awaitingClose = true;
-            }
-            else if (saysComplete)
-                next = Next::done;
-            else
-            {
-                next = Next::settle;
-                awaitingClose = true;
-            }
+            // The last chunk, sent alone after an unclear end: nothing else of the train is out,
+            // and the device answers its last chunk with "complete".
+            ++taken;
+            confirming = awaitingClose = false;
+            next = saysComplete ? Next::done : Next::again;
         }
         else
         {
-            // The progress follows the chunks acknowledged, whatever their status says. The first
-            // one is shown at once, with its own value (an upload faster than the post interval
-            // still shows one before its end); after it one post carries every acknowledgement
-            // that arrives until it runs.
-            progress = acked;
-            showNow = progressShown == 0 && ! progressPending;
-            if (showNow)
-                progressShown = acked;
-            else
-                showLater = ! std::exchange (progressPending, true);
-            // The chunk went out again after the link's wait: the answer taken may be the first
-            // sending's, late, and the device answers each sending. The next chunk goes once the
-            // rest are in, or have stopped coming.
-            if (head->sendCount > 1)
+            answered = index + 1;
+            ++taken;
+            acked = answered * chunkBytes;
+            seenNow = seen;
+            if (answered == chunks)
             {
-                next = Next::hold;
-                holding = index;
-                owed = head->sendCount - 1;
+                // Every chunk before went on only once all its sendings were answered (or their
+                // answers stopped), so no late answer stands in for this one; a repeated answer
+                // that left the device after this chunk went out may. The answer taken for the
+                // last chunk is the device's unless it says the device still waits for more (a
+                // repeat did: the closing one may still come). An answer whose status says
+                // neither may be a repeat of an earlier chunk's, taken for this one: the device
+                // has answered the last chunk once its answers stop. A further sending of the
+                // last chunk answers as it does.
+                if (saysProgress)
+                {
+                    next = Next::unclear;
+                    awaitingClose = true;
+                }
+                else if (saysComplete)
+                    next = Next::done;
+                else
+                {
+                    next = Next::settle;
+                    awaitingClose = true;
+                }
+            }
+            else
+            {
+                // The progress follows the chunks acknowledged, whatever their status says. The
+                // first one is shown at once, with its own value (an upload faster than the post
+                // interval still shows one before its end); after it one post carries every
+                // acknowledgement that arrives until it runs.
+                progress = acked;
+                showNow = progressShown == 0 && ! progressPending;
+                if (showNow)
+                    progressShown = acked;
+                else
+                    showLater = ! std::exchange (progressPending, true);
+                // The chunk went out again after the link's wait: the answer taken may be the
+                // first sending's, late, and the device answers each sending. The next chunk goes
+                // once the rest are in, or have stopped coming.
+                if (head->sendCount > 1)
+                {
+                    next = Next::hold;
+                    holding = index;
+                    owed = head->sendCount - 1;
+                }
             }
         }
     }
@@ -268,6 +303,9 @@ int KivMidiTransmissionFramingA::BootPictureTransfer::check (int sending, int in
     {
         case Next::done:
             finish (true);
+            break;
+        case Next::again:
+            afterDelay (0, [this, sending] { sendAgain (sending); });
             break;
         case Next::unclear:
             // Stray answers of this train arrive meanwhile and are ignored, so none is taken for
@@ -365,12 +403,27 @@ void KivMidiTransmissionFramingA::BootPictureTransfer::trainOver (int sending)
 {
     {
         const juce::ScopedLock sl (lock);
+        if (hasEnded() || sending != train || ! awaitingClose || confirming)
+            return;
+        confirming = true;
+    }
+    // The closing acknowledgement has not come, or a loaded machine has not taken it yet: the
+    // chunk in doubt is the last one, whose own answer was not seen. It goes again alone; a
+    // closing acknowledgement that reached the port before it still ends the upload
+    // (unclaimedAck), and the device's answer to it settles the train (check). Unanswered after
+    // the link's sends, the upload fails.
+    queueChunk (sending, chunks - 1);
+}
+
+void KivMidiTransmissionFramingA::BootPictureTransfer::sendAgain (int sending)
+{
+    {
+        const juce::ScopedLock sl (lock);
         if (hasEnded() || sending != train)
             return;
-        awaitingClose = false;
     }
-    // The device may lack a chunk whose answer was counted, and nothing reads the picture back:
-    // it goes again whole, until a train goes through without doubt.
+    // The device says it does not hold the whole picture, and nothing reads it back: the
+    // picture goes again whole, until a train goes through without doubt.
     if (sending < maxBootPictureSendings)
         send();
     else

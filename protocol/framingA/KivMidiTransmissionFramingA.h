@@ -81,7 +81,13 @@ public:
     // Requests (any thread).
     void getVersion();
     void setLumenfoldVersion();
+    /** Reads the device's settings block (the user's changes not yet sent stay in the mirror). */
     void getSystemSet();
+    /** Reads the settings block back after a write: as getSystemSet, but the panels hear of it
+        (NOTIFY_SYSTEM_SETTINGS) only where the block changed, for a read that finds what was
+        written changes nothing they show. `done` learns the end of the read: 2 answered, -1
+        dropped unanswered (MIDI input or send thread). */
+    void readBackSystemSet (Completion done);
     void setSystemSet();
     /** Writes `block` as the device's system settings (the mirror's block as it was when a
         write was asked for, sent later). */
@@ -325,16 +331,21 @@ public:
         NOTIFY_BOOT_PICTURE_START (total) at once, then PROGRESS with the bytes acknowledged so
         far, whatever status the acknowledgements carry (at most every bootProgressIntervalMs,
         rising with each post), and DONE (total) when every chunk is acknowledged, never before.
-        The acknowledgements name no chunk: a chunk that went out more than once (its answer
-        came after the link's wait) keeps the next one back until every sending of it is
-        answered, or no answer came for bootChunkWaitMs, so a late answer is never taken for a
-        later chunk's and the train goes on. After a train whose last answer says the device is
-        not complete (status 2) and no closing acknowledgement (status 3) follows within
-        bootChunkWaitMs, a repeated answer may have stood in for one the device never gave.
-        Nothing reads the picture back, so the whole picture then goes again (START again, the
-        progress from 0), up to maxBootPictureSendings trains in all; then, as when a chunk goes unanswered after its last send, the ports close, or (the
-        backstop) no acknowledgement comes within saveStepLimitMs, the upload ends with
-        NOTIFY_BOOT_PICTURE_FAILED (bytes acknowledged in the last train), once. False, with
+        The acknowledgements name no chunk: one that reached the port before a chunk was handed
+        to the link is never taken for that chunk's, however late the input thread gets to it;
+        a chunk that went out more than once (its answer came after the link's wait) keeps the
+        next one back until every sending of it is answered, or no answer came for
+        bootChunkWaitMs, so a late answer is never taken for a later chunk's and the train goes
+        on. After a train whose last answer says the device is not complete (status 2) and no
+        closing acknowledgement (status 3) follows within bootChunkWaitMs, a repeated answer
+        may have stood in for the last chunk's: that chunk goes once more, alone, and the
+        device's answer to it ends the upload as done ("complete", or a closing acknowledgement
+        that arrived before it). Only an answer that says the device is still not complete
+        sends the whole picture again (START again, the progress from 0), up to
+        maxBootPictureSendings trains in all; then, as when a chunk goes unanswered after its
+        last send, the ports close, or (the backstop) no acknowledgement comes within
+        saveStepLimitMs, the upload ends with NOTIFY_BOOT_PICTURE_FAILED (bytes acknowledged in
+        the last train), once. False, with
         nothing queued or posted, when a port is closed, the data is empty or not a whole number
         of chunks, or an upload runs. The holds open on the calling thread (RequestHold) are kept
         until the upload ends. */
@@ -397,6 +408,7 @@ public:
     int getVersionCheck (const juce::MidiMessage&, const SendData*);
     int setLumenfoldVersionCheck (const juce::MidiMessage&, const SendData*);
     int getSystemSetCheck (const juce::MidiMessage&, const SendData*);
+    int readBackSystemSetCheck (const juce::MidiMessage&, const SendData*);
     int setSystemSetCheck (const juce::MidiMessage&, const SendData*);
     int getCPUCheck (const juce::MidiMessage&, const SendData*);
     int getDeviceStateCheck (const juce::MidiMessage&, const SendData*);

@@ -486,8 +486,10 @@ struct CablePullFaultMatrix : SimShellFixture, ::testing::WithParamInterface<Cel
         bool toldDone = saved.value_or (false);
         for (auto* done : { "Saved Preset Successfully", "Load Preset Successfully", "IR Update Successfully", "Paste IR Successfully" })
             toldDone = toldDone || hint == juce::translate (done);
-        // An Apply tells nothing when done: ending without a doubt is its success.
-        if (GetParam().kind == Kind::irApply && ! doubt)
+        // An Apply, a settings write and a MIDI map tell nothing when done: ending without a
+        // doubt is their success.
+        const auto kind = GetParam().kind;
+        if ((kind == Kind::irApply || kind == Kind::settingsWrite || kind == Kind::midiMapApply) && ! doubt)
             toldDone = true;
         if (toldDone)
             EXPECT_TRUE (success) << "told done; hint: " << hint << "\n" << sim->dumpLog (60);
@@ -960,6 +962,16 @@ const std::map<Kind, Recipe>& recipes()
         { Kind::save, { always, [] (CablePullFaultMatrix& c) {
               if (! c.onUserSlot())
                   return false;
+              // An earlier save of another edit into the slot, answered, gives the device an
+              // answer to repeat.
+              if (c.repeatsAnEarlierAnswer())
+              {
+                  c.editOnDevice();
+                  if (! c.settled() || ! c.library().save (c.library().currentSlot(), false, {}, {}))
+                      return false;
+                  if (! pumpUntil ([&c] { return ! c.operations().busy(); }, 30000) || ! c.settled())
+                      return false;
+              }
               c.editOnDevice();
               c.slot = c.library().currentSlot();
               return c.settled();
@@ -1203,7 +1215,19 @@ const std::map<Kind, Recipe>& recipes()
               return c.model().bootPicture()->upload (std::move (picture)) == device::BootPictureDevice::Start::started;
           } } },
         // Framing A writes the settings block; Borel sends its USB settings as controllers.
-        { Kind::settingsWrite, { [] (CablePullFaultMatrix& c) { return c.model().settings() != nullptr; }, nothingToReady, [] (CablePullFaultMatrix& c) {
+        { Kind::settingsWrite, { [] (CablePullFaultMatrix& c) { return c.model().settings() != nullptr; }, [] (CablePullFaultMatrix& c) {
+              // An earlier write of the block as it is, answered, gives the device an answer to
+              // repeat (Borel's controllers are answered by nothing).
+              if (! c.repeatsAnEarlierAnswer() || c.borel())
+                  return true;
+              const auto writes = [&c] {
+                  const auto log = c.sim->getLog();
+                  return std::count_if (log.begin(), log.end(), [] (const auto& e) { return ! e.fromDevice && e.kind == SimRequest::systemSettingsWrite; });
+              };
+              const auto before = writes();
+              c.model().settings()->writeBlock();
+              return pumpUntil ([&c] { return ! c.operations().busy(); }, 30000) && c.settled() && writes() > before;
+          }, [] (CablePullFaultMatrix& c) {
               auto* settings = c.model().settings();
               const bool alike = c.GetParam().alike;
               if (c.borel())
@@ -1306,10 +1330,13 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
             bool here = false;
             switch (cell.where)
             {
-                case Where::entry:       here = (int) soFar.entries().size() == cutAt; break;
+                case Where::entry:       here = lumen::sim::countOnce (soFar.entries()) == cutAt; break;
                 case Where::regionStart: here = incoming.regionIndex == cell.at && incoming.inRegion == 0; break;
                 case Where::insideKind:  here = incoming.region.kind == cell.region && incoming.inRegion == cell.at; break;
             }
+            // A message the link sent again after its wait (its answer came late: a loaded
+            // machine) is the one before it again: the cut falls on the message the cell names.
+            here = here && ! incoming.linkRepeat;
             return here ? (cell.taking ? Cut::pullAfterTaking : Cut::pull) : Cut::none;
         });
     if (cell.way == Way::repeatedAnswer)
@@ -1455,7 +1482,7 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
         const auto& last = ledger.entries().back();
         switch (cell.where)
         {
-            case Where::entry:       EXPECT_EQ ((int) ledger.entries().size(), cutAt + 1) << "writes the device received"; break;
+            case Where::entry:       EXPECT_EQ (lumen::sim::countOnce (ledger.entries()), cutAt + 1) << "writes the device received"; break;
             case Where::regionStart: EXPECT_TRUE (last.regionIndex == cell.at && last.inRegion == 0) << "cut at region " << cell.at; break;
             case Where::insideKind:  EXPECT_TRUE (last.region.kind == cell.region && last.inRegion == cell.at) << "cut inside the region"; break;
         }
@@ -1495,7 +1522,7 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
     ASSERT_TRUE (settled());
     ASSERT_TRUE (lumen::test::drainMessageThread());
     const auto now = sim->getState();
-    const auto expected = expectedNews (ledger, now, (int) ledger.entries().size() >= total);
+    const auto expected = expectedNews (ledger, now, lumen::sim::countOnce (ledger.entries()) >= total);
     EXPECT_EQ (news()->getTextLabel().getText(), shell::cutNewsText (expected)) << sim->dumpLog();
 
     expectProgramHoldsWhatTheDeviceHolds (ledger);

@@ -492,6 +492,7 @@ TEST_P (FaultMatrix, TransferEndsToldAndMirrorConfirmed)
             c.bus.settle();
             EXPECT_EQ (c.posts (NOTIFY_BOOT_PICTURE_DONE), failing() ? 0 : 1);
             EXPECT_EQ (c.posts (NOTIFY_BOOT_PICTURE_FAILED), failing() ? 1 : 0);
+            EXPECT_EQ (device.getState().bootPicture == picture, ! failing()) << "told done exactly when the device holds the picture";
             break;
         }
         case Transfer::bulkImport:

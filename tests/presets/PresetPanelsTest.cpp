@@ -76,8 +76,8 @@ protected:
     std::vector<int> verifyReads (bool copied = false)
     {
         const auto& t = mirror().traits;
-        const bool parts = t.presetPartByte && t.sceneCount > 1;
-        auto reads = std::vector<int> ((size_t) (parts || copied ? (t.presetPartByte ? t.sceneCount.get() : 1) : 0), 0x0B00);
+        // Every save reads its slot back: no answer to a save names what it stored.
+        auto reads = std::vector<int> ((size_t) (t.presetPartByte ? t.sceneCount.get() : 1), 0x0B00);
         if (copied)
         {
             reads.push_back (0x0900);

@@ -1,10 +1,12 @@
 // The boot picture upload against the simulated device: one chunk in flight, the next sent as
-// the previous one's acknowledgement is taken. Acknowledgements name no chunk, so a repeated one
-// is taken for the next chunk's: the upload ends as done only once every chunk is acknowledged.
-// A chunk that went out twice (its answer late) holds the next one back until both sendings are
-// answered, so its late answer stands in for no other chunk's and the train goes on.
+// the previous one's acknowledgement is taken. Acknowledgements name no chunk: one that reached
+// the port before a chunk went out is not taken for its answer, but a repeat that left the device
+// later is: the upload ends as done only once the device answered the last chunk. A chunk that
+// went out twice (its answer late) holds the next one back until both sendings are answered, so
+// its late answer stands in for no other chunk's and the train goes on.
 
 #include "SimConnection.h"
+#include "link/VirtualInputDelay.h"
 
 using namespace lumen::test;
 using K = lumen::sim::SimRequest;
@@ -134,11 +136,11 @@ TEST (BootPictureUpload, EndsDoneOnlyWhenTheDeviceAnsweredTheLastChunk)
     };
     const Case cases[] = {
         { "no fault", {}, true, 1, chunks },
-        // The repeat stands in for chunk 6's answer, and every later answer for the chunk after
-        // its own; the device's closing answer follows the one taken for the last chunk.
+        // The repeat, right behind chunk 5's answer, reached the port before chunk 6 went out.
         { "a repeated acknowledgement", { SimFault::duplicate (1, 5) }, true, 1, chunks },
-        // The first sending's answer arrives after the resend, with the resend's: the next
-        // chunk waits for both, so neither is taken for its answer, and one train goes.
+        // Chunk 5's answer goes again as chunk 6 reaches the device, before chunk 6's own: it is
+        // taken for chunk 6's, whose own answer then reached the port before chunk 7 went out.
+        { "a late repeat", { SimFault::repeatBefore (1, 6) }, true, 1, chunks },
         { "a late acknowledgement, its chunk resent", { SimFault::afterNext (1, 5) }, true, 1, chunks + 1 },
         { "a late acknowledgement without a status", { SimFault::afterNext (1, 5) }, true, 1, chunks + 1, SimAnswerForm::minimal },
         { "the last chunk's acknowledgement late", { SimFault::afterNext (1, chunks - 1) }, true, 1, chunks + 1 },
@@ -150,16 +152,20 @@ TEST (BootPictureUpload, EndsDoneOnlyWhenTheDeviceAnsweredTheLastChunk)
         // Without any status to go by, a broken answer makes the chunk go twice.
         { "a chunk resent, answers without a status",
           { SimFault::truncate (7, 5), SimFault::truncate (6, 1, 5), SimFault::truncate (7, -1, 6) }, true, 1, chunks + 1 },
-        // The repeat stands in for a later chunk's answer and the device never answers the last
-        // one: no closing acknowledgement, and the train sent again goes unanswered.
-        { "a repeated acknowledgement, the last chunk unanswered",
-          { SimFault::duplicate (1, 5), SimFault::silence (-1, chunks - 1) }, false, 2, -1 },
-        // In every train a repeat stands in for a later answer and the last chunk's own answer
-        // is lost: after the last train the upload fails.
-        { "a repeat and the last answer lost in every train",
-          { SimFault::duplicate (1, 5), SimFault::unanswered (1, chunks - 1), SimFault::duplicate (1, chunks + 5),
-            SimFault::unanswered (1, 2 * chunks - 1), SimFault::duplicate (1, 2 * chunks + 5), SimFault::unanswered (1, 3 * chunks - 1) },
-          false, KivMidiTransmissionFramingA::maxBootPictureSendings, 3 * chunks },
+        // The device never takes the last chunk: no closing acknowledgement.
+        { "a repeated acknowledgement, the last chunk lost", { SimFault::duplicate (1, 5), SimFault::silence (-1, chunks - 1) }, false, 1,
+          -1 },
+        // The last chunk is lost and the answer to the one before comes in its place: the end is
+        // in doubt, and the last chunk, sent once more alone, settles it.
+        { "the last chunk lost, a repeat in its answer's place", { SimFault::stale (1, chunks - 1) }, true, 1, chunks + 1 },
+        { "the last chunk lost, then unanswered when sent alone", { SimFault::stale (1, chunks - 1), SimFault::silence (-1, chunks) }, false, 1,
+          chunks + juce::KIV_MIDI_IO::SendData::defaultMaxSends },
+        // The last chunk sent alone is lost too and answered as still incomplete: the picture goes
+        // again whole, and after the last train the upload fails.
+        { "the end in doubt in every train",
+          { SimFault::stale (1, chunks - 1), SimFault::stale (1, chunks), SimFault::stale (1, 2 * chunks), SimFault::stale (1, 2 * chunks + 1),
+            SimFault::stale (1, 3 * chunks + 1), SimFault::stale (1, 3 * chunks + 2) },
+          false, KivMidiTransmissionFramingA::maxBootPictureSendings, 3 * chunks + 3 },
     };
     // The trains counted are those the faults cause: the link's whole wait keeps a chunk the
     // device answered at once from going again on a loaded machine.
@@ -178,14 +184,45 @@ TEST (BootPictureUpload, EndsDoneOnlyWhenTheDeviceAnsweredTheLastChunk)
         EXPECT_EQ (u.count (NOTIFY_BOOT_PICTURE_FAILED), c.done ? 0 : 1);
         EXPECT_EQ (u.count (NOTIFY_BOOT_PICTURE_START), c.trains);
         EXPECT_FALSE (u.stillUploading);
+        EXPECT_EQ (u.deviceAtEnd.bootPicture == testPicture(), c.done) << "done exactly when the device holds the picture";
         if (c.done)
         {
-            EXPECT_TRUE (u.deviceAtEnd.bootPicture == testPicture());
             EXPECT_EQ (u.posts.back().id, NOTIFY_BOOT_PICTURE_DONE);
             EXPECT_EQ (u.posts.back().value, total);
         }
         if (c.chunksSent >= 0)
             EXPECT_EQ (device.requestCount (K::bootPicture), c.chunksSent);
+        expectProgressFollowsTheAcknowledgements (u);
+    }
+}
+
+// On a loaded machine the input thread takes the device's answers well after they reached the
+// port. A device that answers every chunk twice still gets the picture in one train: each
+// repeat is passed over however late it is taken, so no chunk runs ahead of the device's
+// answers and the end is never in doubt.
+TEST (BootPictureUpload, RepeatedAnswersTakenLateSendThePictureOnce)
+{
+    struct ScopedInputLag
+    {
+        explicit ScopedInputLag (double ms) { juce::setVirtualInputLagMs (ms); }
+        ~ScopedInputLag() { juce::setVirtualInputLagMs (0.0); }
+    };
+    for (const bool status : { true, false })
+    {
+        SCOPED_TRACE (status ? "with the device's status" : "without a status");
+        lumen::sim::SimulatedOstra device;
+        auto behaviour = device.getBehaviour();
+        behaviour.bootPictureAckStatus = status;
+        device.setBehaviour (behaviour);
+        const ScopedInputLag lag (0.05);
+        const auto u = upload (device, [&] { device.setFault (K::bootPicture, SimFault::duplicate()); });
+
+        EXPECT_EQ (u.count (NOTIFY_BOOT_PICTURE_DONE), 1);
+        EXPECT_EQ (u.count (NOTIFY_BOOT_PICTURE_FAILED), 0);
+        EXPECT_EQ (u.count (NOTIFY_BOOT_PICTURE_START), 1);
+        EXPECT_TRUE (u.deviceAtEnd.bootPicture == testPicture());
+        // A chunk whose answers the load held past the link's wait may go twice; the picture not.
+        EXPECT_LT (device.requestCount (K::bootPicture), 2 * chunks);
         expectProgressFollowsTheAcknowledgements (u);
     }
 }

@@ -110,11 +110,17 @@ SimLedger::SimLedger (const SimModelTraits& t, const SimDeviceState& before, Sim
     shadow->setBehaviour (behaviour);
 }
 
-SimLedgerEntry SimLedger::entryFor (const Bytes& m, SimRequest kind, const SimDeviceState& now) const
+int countOnce (const std::vector<SimLedgerEntry>& entries)
+{
+    return (int) std::count_if (entries.begin(), entries.end(), [] (const SimLedgerEntry& e) { return ! e.linkRepeat; });
+}
+
+SimLedgerEntry SimLedger::entryFor (const Bytes& m, SimRequest kind, const SimDeviceState& now, bool linkRepeat) const
 {
     using K = SimStore::Kind;
     SimLedgerEntry e;
     e.region.kind = kind;
+    e.linkRepeat = linkRepeat && ! written.empty();
     if (traits == nullptr)
         return e;
     auto& stores = e.stores;
@@ -125,7 +131,11 @@ SimLedgerEntry SimLedger::entryFor (const Bytes& m, SimRequest kind, const SimDe
         switch (kind)
         {
             case SimRequest::presetWrite: e.region.slot = at (8); stores.push_back ({ K::preset, e.region.slot }); break;
-            case SimRequest::saveAs:      e.region.slot = at (9); stores.push_back ({ K::preset, e.region.slot }); break;
+            case SimRequest::saveAs:
+                e.region.slot = at (9);
+                stores.push_back ({ K::preset, e.region.slot });
+                stores.push_back ({ K::presetIrSamples, e.region.slot });
+                break;
             case SimRequest::swap:
                 for (int slot : { at (8), at (9) })
                 {
@@ -230,7 +240,7 @@ SimLedgerEntry SimLedger::entryFor (const Bytes& m, SimRequest kind, const SimDe
     {
         const auto& last = written.back();
         e.regionIndex = last.region == e.region ? last.regionIndex : last.regionIndex + 1;
-        e.inRegion = last.region == e.region ? last.inRegion + 1 : 0;
+        e.inRegion = last.region == e.region ? last.inRegion + (e.linkRepeat ? 0 : 1) : 0;
     }
     return e;
 }
@@ -308,7 +318,7 @@ std::string SimLedger::dump() const
 {
     std::ostringstream out;
     for (const auto& e : written)
-        out << e.regionIndex << "." << e.inRegion << " " << describe (e.region) << (e.taken ? "" : " (not taken)") << "\n";
+        out << e.regionIndex << "." << e.inRegion << " " << describe (e.region) << (e.taken ? "" : " (not taken)") << (e.linkRepeat ? " (sent again by the link)" : "") << "\n";
     return out.str();
 }
 } // namespace lumen::sim

@@ -65,7 +65,14 @@ struct SimLedgerEntry
     int regionIndex = 0;            ///< the ordinal of its region in the ledger (0: the first region written)
     int inRegion = 0;               ///< its ordinal among its region's messages
     bool taken = false;             ///< the device applied it (not lost to a fault, not refused, not ignored)
+    /** The message of the entry before it, received again most of the link's wait later: the
+        program's link sent it again because its answer came after the wait (a loaded machine).
+        It is one message of the operation: it takes the place and ordinals of the one before. */
+    bool linkRepeat = false;
 };
+
+/** The write messages among `entries`, each the link sent again counted once. */
+int countOnce (const std::vector<SimLedgerEntry>& entries);
 
 /** What each write changed in the device's own stores, from the moment it was started: the
     state before, every write message received in order (taken or lost), and a shadow of the
@@ -84,7 +91,7 @@ public:
     /** The entry a message would make (no change to the ledger), regionIndex and inRegion
         counted on from the entries so far; its stores are empty for a message that changes none
         of them (a tempo, a selection), which the ledger does not record. */
-    SimLedgerEntry entryFor (const Bytes& message, SimRequest kind, const SimDeviceState& now) const;
+    SimLedgerEntry entryFor (const Bytes& message, SimRequest kind, const SimDeviceState& now, bool linkRepeat = false) const;
     /** Records a received write: the shadow takes it whether or not the device did. */
     void record (const Bytes& message, SimLedgerEntry entry);
 

@@ -70,6 +70,7 @@ std::string faultName (SimFault::Type type)
         case SimFault::Type::held:      return "held";
         case SimFault::Type::afterNext: return "afterNext";
         case SimFault::Type::unanswered: return "unanswered";
+        case SimFault::Type::repeatBefore: return "repeatBefore";
     }
     return "?";
 }

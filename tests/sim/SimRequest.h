@@ -79,6 +79,10 @@ struct SimFault
                    ///  as the test needs, as long as that is within the link's wait
         unanswered, ///< the request is applied and its answer lost on the way back: the program
                     ///  hears nothing of a write the device took (notices after it still go)
+        repeatBefore, ///< the request is applied and answered, but the device's answer to the
+                      ///  previous request of its kind goes again right before its own: a repeat
+                      ///  that left late, after this request reached the device (nothing extra
+                      ///  when there was none)
         afterNext  ///< the request is applied and its answer kept until the program's next
                    ///  message reaches the device (sent once its wait for this answer ran out: the
                    ///  same request again, or what it sends instead), and leaves right after that
@@ -113,6 +117,7 @@ struct SimFault
     static SimFault held (int times = 1, int skip = 0) { return { Type::held, 0, -1, -1, skip, times }; }
     static SimFault afterNext (int times = 1, int skip = 0) { return { Type::afterNext, 0, -1, -1, skip, times }; }
     static SimFault unanswered (int times = 1, int skip = 0) { return { Type::unanswered, 0, -1, -1, skip, times }; }
+    static SimFault repeatBefore (int times = 1, int skip = 0) { return { Type::repeatBefore, 0, -1, -1, skip, times }; }
 };
 
 std::string faultName (SimFault::Type type);

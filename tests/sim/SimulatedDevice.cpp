@@ -14,6 +14,18 @@
 
 namespace lumen::sim
 {
+namespace
+{
+/** How long after a message the same message comes again at the earliest when the program's
+    link sends it again after its wait of `waitMs` (device time). The device logs a message as
+    the link's send thread writes it, just after the link took the time its wait counts from; a
+    tenth of the wait covers the difference. */
+double linkRepeatAfterMs (int waitMs = 1000)
+{
+    return 0.9 * juce::KivDeviceTime::scaled (waitMs);
+}
+} // namespace
+
 struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
 {
     Impl (const SimModelTraits& t, uint32_t s)
@@ -51,6 +63,9 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
     /** The ledger of writes, and the cut it decides (the state lock). */
     bool keepingLedger = false;
     SimLedger writes;
+    /** The last write message the ledger recorded, and when it arrived (ms since creation). */
+    Bytes lastLedgerWrite;
+    double lastLedgerWriteMs = 0;
     std::function<SimulatedDevice::Cut (const SimLedger&, const SimLedgerEntry&)> ledgerCut;
     /** The first answer last given to each kind (the state lock): what a stale fault repeats. */
     std::array<Bytes, (size_t) SimRequest::count_> lastAnswers {};
@@ -302,6 +317,7 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
         SimResponse response;
         SimFault fault;
         Bytes chosen;   // the program change of a preset the device's user chose just now
+        Bytes repeated; // the previous answer of this kind, going again first (SimFault::repeatBefore)
         int repeatMs = -1;  // the acknowledgement goes again this long after it (SimBehaviour)
         {
             std::lock_guard<std::mutex> l (stateMutex);
@@ -312,7 +328,8 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
             SimLedgerEntry entry;
             if (keepingLedger)
             {
-                entry = writes.entryFor (bytes, kind, state);
+                const bool linkRepeat = bytes == lastLedgerWrite && now() - lastLedgerWriteMs >= linkRepeatAfterMs();
+                entry = writes.entryFor (bytes, kind, state, linkRepeat);
                 if (! entry.stores.empty() && ledgerCut)
                     if (const auto cut = ledgerCut (writes, entry); cut != SimulatedDevice::Cut::none)
                     {
@@ -325,6 +342,8 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
                 repeatMs = behaviour.repeatsWriteAnswersMs;
             if (fault.type == SimFault::Type::choose)
                 chosen = chooseOwn (fault.length);
+            if (fault.type == SimFault::Type::repeatBefore)
+                repeated = lastAnswers[(size_t) kind];
             if (fault.type == SimFault::Type::stale)
             {
                 if (! lastAnswers[(size_t) kind].empty())
@@ -348,6 +367,8 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
             {
                 // Taken: applied, neither refused nor ignored (a note says why a message was not).
                 entry.taken = responded && fault.type != SimFault::Type::refuse && response.note.empty();
+                lastLedgerWrite = bytes;
+                lastLedgerWriteMs = now();
                 writes.record (bytes, std::move (entry));
             }
         }
@@ -394,6 +415,10 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
         else if (fault.type == SimFault::Type::duplicate)
         {
             response.replies.insert (response.replies.begin() + 1, answer);
+        }
+        else if (fault.type == SimFault::Type::repeatBefore && ! repeated.empty())
+        {
+            response.replies.insert (response.replies.begin(), repeated);
         }
 
         if (fault.type == SimFault::Type::unanswered)
@@ -642,6 +667,7 @@ void SimulatedDevice::startLedger()
 {
     std::lock_guard<std::mutex> l (impl->stateMutex);
     impl->writes = SimLedger (impl->traits, impl->state, impl->answerForm, impl->behaviour);
+    impl->lastLedgerWrite.clear();
     impl->keepingLedger = true;
 }
 
@@ -844,9 +870,7 @@ std::vector<SimulatedDevice::LogEntry> SimulatedDevice::getLog() const
 
 std::vector<SimulatedDevice::LogEntry> SimulatedDevice::withoutLinkRepeats (const std::vector<LogEntry>& log, int waitMs)
 {
-    // The device logs a message as the link's send thread writes it, just after the link took
-    // the time its wait counts from; a tenth of the wait covers the difference.
-    const double repeatAfterMs = 0.9 * juce::KivDeviceTime::scaled (waitMs);
+    const double repeatAfterMs = linkRepeatAfterMs (waitMs);
     std::vector<LogEntry> kept;
     const LogEntry* previous = nullptr;
     for (const auto& e : log)

@@ -1,6 +1,10 @@
 #include "SimFixture.h"
 
+#include "link/DeviceTime.h"
+
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace lumen::sim::test
 {
@@ -46,6 +50,29 @@ TEST_P (Writes, APresetWrittenInThreePartsIsStoredSelectedAndReadBack)
         back.insert (back.end(), scene.begin(), scene.end());
     }
     EXPECT_EQ (back, group);
+}
+
+// A write the program's link sent again after its wait (its answer came late) is one message of
+// the operation in the ledger: it keeps the place and the ordinals of the one before it.
+TEST_P (Writes, TheLedgerCountsAMessageTheLinkSentAgainOnce)
+{
+    const auto group = patternBytes ((size_t) (2 * t.sceneSize), 2);
+    const auto part0 = sceneWrite (0x0B, 9, 0, group.data(), (size_t) t.sceneSize);
+    const auto part1 = sceneWrite (0x0B, 9, 1, group.data() + t.sceneSize, (size_t) t.sceneSize);
+    device.startLedger();
+    ask (part0);
+    std::this_thread::sleep_for (std::chrono::milliseconds ((int) juce::KivDeviceTime::scaled (1000)));
+    ask (part0);
+    ask (part1);
+    const auto entries = device.ledger().entries();
+    ASSERT_EQ (entries.size(), 3u);
+    EXPECT_FALSE (entries[0].linkRepeat);
+    EXPECT_TRUE (entries[1].linkRepeat);
+    EXPECT_FALSE (entries[2].linkRepeat);
+    EXPECT_EQ (countOnce (entries), 2);
+    EXPECT_EQ (entries[1].regionIndex, entries[0].regionIndex);
+    EXPECT_EQ (entries[1].inRegion, entries[0].inRegion);
+    EXPECT_EQ (entries[2].regionIndex, entries[0].regionIndex + 1);
 }
 
 TEST_P (Writes, SceneWritesGoToTheEditBufferOnly)
