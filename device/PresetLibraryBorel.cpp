@@ -50,12 +50,15 @@ bool PresetLibraryBorel::save (int target, bool asNew, const juce::String& name,
         std::copy (std::begin (codes), std::end (codes), preset.begin() + framingB::preset::nameLength);
     }
     // Cut by a lost connection, the save is told after the reconnect from what the device then
-    // holds in the target, which the mirror has read from it again.
-    // (The device's own save that carries the IR into the target comes after the write, unanswered:
-    // the write is what the save lists.)
-    auto ticket = operations().start (asNew ? device::Operations::Kind::saveAs : device::Operations::Kind::save,
-                                      judgedReport (writelist::borelPreset (target, storedBytes (target), { preset.begin(), preset.end() },
-                                                                               traits::ownFormOf (traits::borel))));
+    // holds in the target, which the mirror has read from it again; a save as into another slot,
+    // from the target's IR too, which the device's own save after the write (unanswered) copies
+    // from the current slot: a cut between them leaves the preset without that IR.
+    auto writes = writelist::borelPreset (target, storedBytes (target), { preset.begin(), preset.end() }, traits::ownFormOf (traits::borel));
+    const int current = mirror.getCurrentPresetSlot();
+    if (asNew && target != current && current >= 0 && KivMidiTransmissionBorel::deviceSaveFollows (preset))
+        for (auto& w : writelist::borelSaveAsIR (current, target))
+            writes.push_back (std::move (w));
+    auto ticket = operations().start (asNew ? device::Operations::Kind::saveAs : device::Operations::Kind::save, judgedReport (std::move (writes)));
     if (! ticket)
         return false;
     // The reads that settle the save (what the device holds afterwards) hold the operation: it

@@ -64,8 +64,30 @@ public:
         {
             *waiting = false;
             before->reset();
-            if (auto* p = framingAProtocol (deviceId))
-                p->setSystemSet();
+            auto* p = framingAProtocol (deviceId);
+            if (p == nullptr)
+                return;
+            // The device answers the write with 14 03, which names nothing: the answer to an
+            // earlier write, come late, reads the same. The block is read back after it, and
+            // the program's block takes the device's but for what the user changed since the
+            // write took it (the next write carries that). Fields the device does not hold as
+            // sent are not sent again: the user is told the write may not have completed, and
+            // the panels show the device's values.
+            const auto sent = m().takeSystemSettingsToSend();
+            auto read = std::make_shared<std::atomic<bool>> (false);
+            // The operation runs until the result is told.
+            Operations::afterReads ([p, &sent, read] {
+                p->setSystemSet (sent);
+                p->readBackSystemSet ([read] (int type, void*, unsigned long) {
+                    if (type > 0)
+                        read->store (true);
+                });
+            }, [this, sent, read, keep = RequestHold::current()] {
+                if (ops.cutByLostConnection())
+                    return;
+                if (! read->load() || ! m().systemSettingsHold (sent))
+                    ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain);
+            });
         }, [waiting = writeWaiting]
         {
             // Refused as busy (an operation started just as the wait ended): nothing went out.

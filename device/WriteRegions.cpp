@@ -300,14 +300,34 @@ Operations::CutReport borelWritesReport (Operations::Writes writes, KivMidiTrans
     reads.slotName = [slotName] (const writecheck::Written& w) { return slotName (w.slot); };
     reads.countSlots = countSlots;
     std::vector<int> irSlots;
+    const auto readIR = [&irSlots] (int slot) {
+        if (std::find (irSlots.begin(), irSlots.end(), slot) == irSlots.end())
+            irSlots.push_back (slot);
+    };
     for (const auto& w : writes)
-        if (w.area == Area::presetIRSamples && std::find (irSlots.begin(), irSlots.end(), w.slot) == irSlots.end())
-            irSlots.push_back (w.slot);
+        if (w.area == Area::presetIRSamples)
+        {
+            readIR (w.slot);
+            if (w.copiedFrom >= 0)
+                readIR (w.copiedFrom);
+        }
     auto report = writesReport (std::move (writes), reads);
     if (irSlots.empty())
         return report;
-    // The IR is read first; its read runs on answers of its own.
-    auto judge = report.check;
+    // The IR is read first; its read runs on answers of its own. A region the device copies from
+    // another slot is judged against what that slot holds.
+    auto list = report.writes;
+    auto judge = [list, irs, reads] (Operations::CutReport::FoundFn found) {
+        auto filled = *list;
+        for (auto& w : filled)
+            if (w.copiedFrom >= 0)
+                if (const auto from = irs->find (w.copiedFrom); from != irs->end())
+                {
+                    w.bytes.sent = from->second;
+                    w.bytes.partSize = from->second.size();
+                }
+        found (judgeWrites (filled, reads));
+    };
     report.check = [&protocol, irs, irSlots, judge] (Operations::CutReport::FoundFn found) {
         const bool reading = protocol.readPresetIRs (irSlots, [irs, judge, found] (std::optional<KivMidiTransmissionBorel::IRsBySlot> read) {
             if (read)

@@ -10,6 +10,7 @@
 #include "protocol/RequestHold.h"
 #include "protocol/TransferRun.h"
 #include "protocol/codec/BorelTraits.h"
+#include "protocol/codec/LiveEdits.h"
 #include "protocol/codec/WriteLists.h"
 #include "catalogue/ModelerConfig.h"
 #include "link/NotificationId.h"
@@ -58,6 +59,21 @@ private:
         the device's own form of what was written is that preset, and the edit buffer's origin
         follows it; a save as whose device stayed on the slot it edited keeps the origin it had. */
     void readBack (bool accepted, std::function<void (bool read)> whenRead = {});
+    /** Whether the target, as last read back into the mirror, holds what was written (or the
+        model's own form of it). After the device's own save (`deviceSaved`), which stores the
+        edit buffer it plays, the target may also hold what was written as the live edits sent
+        while the save ran left it: it differs from it in no byte they cannot set (the name, which
+        only the write carries, among them). */
+    bool targetHolds (bool deviceSaved) const
+    {
+        const auto stored = proto.mirror.getStoredPreset (target);
+        if (! stored)
+            return false;
+        const std::vector<uint8_t> sent (written.begin(), written.end());
+        return writelist::presetHeld (writelist::borelPreset (target, { before.begin(), before.end() }, sent, traits::ownFormOf (traits::borel)),
+                                      target, { stored->begin(), stored->end() })
+            || (deviceSaved && ! liveedits::borelBeyond (written, *stored));
+    }
 
     KivMidiTransmissionBorel& proto;
     /** The holds open when the save started (its operation's): they ride on the write and on
@@ -86,6 +102,11 @@ bool KivMidiTransmissionBorel::savePreset (const Preset& preset, int target, boo
     const int copyFrom = copyFromCurrent && target != current ? current : -1;
     runs.start (std::make_shared<PresetSaveTransfer> (*this, preset, target, copyFrom, std::move (done)))->send();
     return true;
+}
+
+bool KivMidiTransmissionBorel::deviceSaveFollows (const Preset& preset)
+{
+    return preset[preset::irNameLengthByte] <= traits::borel.irNameLength || ModelerConfig::GetInstancePtr()->currentPresetDynamicRevise();
 }
 
 bool KivMidiTransmissionBorel::isSavingPreset() const
@@ -148,9 +169,7 @@ void KivMidiTransmissionBorel::PresetSaveTransfer::finish (End how)
 
         // The device's own save carries the old current preset's IR into the target. It has no
         // answer; it is left out as sendSavePreset leaves it out.
-        const bool deviceSaves = copyFrom >= 0
-            && (written[preset::irNameLengthByte] <= traits::borel.irNameLength
-                || ModelerConfig::GetInstancePtr()->currentPresetDynamicRevise());
+        const bool deviceSaves = copyFrom >= 0 && deviceSaveFollows (written);
         // The device's save takes what it plays: after its user chose another preset since the
         // save began, it would store that preset over the target. It is not sent; what the
         // device holds is read back and the user told the save may not have completed.
@@ -172,21 +191,23 @@ void KivMidiTransmissionBorel::PresetSaveTransfer::finish (End how)
         // The device's save is the last message and names nothing back: the save is told only
         // once the reads sent after it are answered (the device takes messages in order), so a
         // device gone before it leaves the save to the news of the cut, not to "saved".
-        if (deviceSaves && proto.portsOpen())
+        // The write's answer names nothing either: a repeat of an earlier write's answer looks
+        // the same. The save is told only once the target read back holds what was written
+        // (the model's own-form bytes aside).
+        if (proto.portsOpen())
         {
             auto reply = std::move (done);
             auto holdReads = std::move (hold);
             const RequestHold keep (holdReads);
-            readBack (true, [reply] (bool read) {
-                if (! read)
+            readBack (true, [this, reply, deviceSaves] (bool read) {
+                const bool held = read && targetHolds (deviceSaves);
+                if (! held)
                     ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain);
                 if (reply)
-                    reply (read);
+                    reply (held);
             });
             return;
         }
-        if (proto.portsOpen())
-            readBack (true);
     }
     hold.reset();
     if (done)
@@ -210,8 +231,11 @@ void KivMidiTransmissionBorel::PresetSaveTransfer::endUncertain()
 
 void KivMidiTransmissionBorel::PresetSaveTransfer::readBack (bool accepted, std::function<void (bool read)> whenRead)
 {
-    // With `whenRead`: it runs on the message thread once these reads have left the link's
-    // queue, with whether the last of them was answered.
+    // With `whenRead`: it runs on the message thread once the global parameters and the target
+    // have been read (or their reads dropped), with whether the target's read was answered: the
+    // device answers in order, so by then it has taken every message sent before them, and the
+    // target is what it holds. The current preset's read after them settles the rest; the
+    // operation's holds ride on it, so the operation ends only once it is answered.
     struct WhenRead
     {
         std::function<void()> then;
@@ -226,27 +250,31 @@ void KivMidiTransmissionBorel::PresetSaveTransfer::readBack (bool accepted, std:
             later ([this, answered, whenRead] { whenRead (answered->load() && proto.portsOpen()); });
         };
     }
-    const RequestHold keep (after);
-    after = nullptr;   // held by the reads alone
-    proto.queue (request::getGlobalParameter(), &KivMidiTransmissionBorel::getGlobleParameterCheck);
-    Completion ownForm;
-    if (accepted && copyFrom < 0)
-        ownForm = [this, self = shared_from_this()] (int type, void*, unsigned long) {
+    {
+        const RequestHold keep (after);
+        after = nullptr;   // held by the reads alone
+        proto.queue (request::getGlobalParameter(), &KivMidiTransmissionBorel::getGlobleParameterCheck);
+        proto.queue (request::getPreset ((uint8_t) target), &KivMidiTransmissionBorel::getOnePresetCheck,
+                     [this, self = shared_from_this(), answered, accepted] (int type, void*, unsigned long) {
             // MIDI input thread: the mirror holds what the device read back.
+            if (type != 2)
+                return;
+            answered->store (true);
+            if (! accepted || copyFrom >= 0)
+                return;
             const auto held = proto.mirror.getStoredPreset (target);
-            if (type != 2 || ! held || *held == written)
+            if (! held || *held == written)
                 return;
             const std::vector<uint8_t> sent (written.begin(), written.end()), read (held->begin(), held->end());
             const auto list = writelist::borelPreset (target, { before.begin(), before.end() }, sent, traits::ownFormOf (traits::borel));
             if (writelist::presetHeld (list, target, read))
                 proto.mirror.storeOwnForm (target, written, *held);
-        };
-    proto.queue (request::getPreset ((uint8_t) target), &KivMidiTransmissionBorel::getOnePresetCheck, std::move (ownForm));
+        });
+    }
     proto.queue (request::getCurrentPreset(), &KivMidiTransmissionBorel::getCurrentPresetCheck,
-                 [this, self = shared_from_this(), answered, accepted] (int type, void*, unsigned long) {
+                 [this, self = shared_from_this(), accepted] (int type, void*, unsigned long) {
         if (type == 2)
         {
-            answered->store (true);
             // MIDI input thread. A save as whose device stayed on the slot it edited: the
             // buffer still comes from that slot.
             if (accepted && copyFrom >= 0 && proto.mirror.getCurrentPresetSlot() != target)

@@ -167,6 +167,10 @@ public:
         The holds open when the save started ride on every read that settles its result. False
         (nothing sent, `done` not called) for a slot outside the table or while a save runs. */
     bool savePreset (const framingB::Preset& preset, int target, bool copyFromCurrent, std::function<void (bool)> done);
+    /** Whether a save of `preset` into another slot than the current one is followed by the
+        device's own save message, which carries the current slot's IR into the target: where the
+        preset names an IR, or the current slot's cabinet is a built-in IR. Any thread. */
+    static bool deviceSaveFollows (const framingB::Preset& preset);
     bool isSavingPreset() const;
     /** Whether a transfer that writes into the device runs: a save or a bulk import. Message thread. */
     bool isChangingDevice() const;

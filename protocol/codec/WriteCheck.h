@@ -112,6 +112,11 @@ struct Written
         untouched show that it was not (the program went on after a repeated answer); it is
         confirmed only by its own reading, or by its message's other regions. */
     bool namedAnswer = true;
+    /** The device copies there what slot `copiedFrom` holds in the same area (Borel's save
+        message carries the current slot's IR into the target): `bytes.sent` is empty, as the
+        program does not keep that content, and the judgement reads it from that slot. -1: the
+        program sends the bytes itself. */
+    int copiedFrom = -1;
 };
 
 /** What an operation left, judged over its list. */

@@ -169,6 +169,16 @@ List irUpload (bool library, int slot, const IRContent& before, const IRContent&
     return list;
 }
 
+List borelSaveAsIR (int source, int target)
+{
+    // The device's save message, unanswered, after the preset: the target takes the IR the
+    // current slot holds, a content the program reads from that slot when it judges.
+    List list { region (Area::presetIRSamples, target, "IR copy of " + std::to_string (source), 1, {}, {}) };
+    list.back().copiedFrom = source;
+    list.back().namedAnswer = false;
+    return list;
+}
+
 List borelIRUpload (int slot, const std::vector<uint8_t>& sent, int messages)
 {
     List list;

@@ -67,6 +67,10 @@ List borelPreset (int target, const std::vector<uint8_t>& before, const std::vec
     record, then the display curve where one is sent, as the upload sends them. */
 List irUpload (bool library, int slot, const IRContent& before, const IRContent& sent);
 
+/** Borel's save as, after its preset: the device's own save message, which carries the IR of the
+    current slot `source` into `target` (Written::copiedFrom). */
+List borelSaveAsIR (int source, int target);
+
 /** Borel's upload of an IR (`sent`, its bytes as they go out) into preset `slot`: one region
     that `messages` packets carry and that the device takes whole at the last of them, so what it
     held before (which the program keeps no copy of) is any reading that is not what was sent. */

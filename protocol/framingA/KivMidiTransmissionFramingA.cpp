@@ -198,6 +198,9 @@ KivMidiTransmissionFramingA::Check KivMidiTransmissionFramingA::checkFor (framin
 
 void KivMidiTransmissionFramingA::queueConnectRequests (Completion lastCompletion)
 {
+    // What the connect reads is what the device holds: a settings change of the user's that no
+    // write carried before the connection went does not outlive it.
+    mirror.forgetSystemSettingsEdits();
     for (auto& r : framingA::connectBurst (connectShape(), applicationVersion.toStdString()))
         queue (r.bytes, checkFor (r.step), r.carriesCompletion ? lastCompletion : Completion {});
 }
@@ -214,6 +217,11 @@ void KivMidiTransmissionFramingA::setLumenfoldVersion()
 }
 
 void KivMidiTransmissionFramingA::getSystemSet() { queue (request::getSystemSet(), &KivMidiTransmissionFramingA::getSystemSetCheck); }
+
+void KivMidiTransmissionFramingA::readBackSystemSet (Completion done)
+{
+    queue (request::getSystemSet(), &KivMidiTransmissionFramingA::readBackSystemSetCheck, std::move (done));
+}
 
 void KivMidiTransmissionFramingA::setSystemSet() { setSystemSet (mirror.getSystemSettings()); }
 
@@ -644,6 +652,22 @@ int KivMidiTransmissionFramingA::getSystemSetCheck (const juce::MidiMessage& m, 
         return SEND_CHECK_NOT_MINE;
     mirror.setSystemSettings (*block);
     buspost::laterIds ({ NOTIFY_SYSTEM_SETTINGS });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::readBackSystemSetCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    const auto block = reply::systemSettings (view (m), (size_t) traits.systemSettingsSize);
+    if (! block)
+        return SEND_CHECK_NOT_MINE;
+    const auto before = mirror.getSystemSettings();
+    mirror.setSystemSettings (*block);
+    // The panels refill from the block (and take it as what their Cancel goes back to) only
+    // where the device holds something else than the program showed.
+    if (mirror.getSystemSettings() != before)
+        buspost::laterIds ({ NOTIFY_SYSTEM_SETTINGS });
+    if (head != nullptr && head->completion)
+        head->completion (2, nullptr, 0);
     return SEND_CHECK_DONE;
 }
 

@@ -81,7 +81,13 @@ public:
     // Requests (any thread).
     void getVersion();
     void setLumenfoldVersion();
+    /** Reads the device's settings block (the user's changes not yet sent stay in the mirror). */
     void getSystemSet();
+    /** Reads the settings block back after a write: as getSystemSet, but the panels hear of it
+        (NOTIFY_SYSTEM_SETTINGS) only where the block changed, for a read that finds what was
+        written changes nothing they show. `done` learns the end of the read: 2 answered, -1
+        dropped unanswered (MIDI input or send thread). */
+    void readBackSystemSet (Completion done);
     void setSystemSet();
     /** Writes `block` as the device's system settings (the mirror's block as it was when a
         write was asked for, sent later). */
@@ -402,6 +408,7 @@ public:
     int getVersionCheck (const juce::MidiMessage&, const SendData*);
     int setLumenfoldVersionCheck (const juce::MidiMessage&, const SendData*);
     int getSystemSetCheck (const juce::MidiMessage&, const SendData*);
+    int readBackSystemSetCheck (const juce::MidiMessage&, const SendData*);
     int setSystemSetCheck (const juce::MidiMessage&, const SendData*);
     int getCPUCheck (const juce::MidiMessage&, const SendData*);
     int getDeviceStateCheck (const juce::MidiMessage&, const SendData*);

@@ -17,7 +17,8 @@
 // the part, so an answer that comes after the link's wait, taken for a message sent again or
 // for the next part, would count one acceptance twice. For the same reason a device that repeats
 // an acknowledgement can have the repeat taken for the next part's answer, while that part was
-// lost or is still to be answered: a save of several parts is therefore made sure of by reading
+// lost or is still to be answered; and a repeat of an earlier save's answer for the same slot
+// looks like the answer to a save of one part. Every save is therefore made sure of by reading
 // the slot back, and succeeds only where the device holds what was sent (writecheck: every byte
 // as sent, but for the bytes the model's row names as kept in a form of the device's own; a
 // save as's part that reads as the device's copy of the source has not landed).
@@ -197,10 +198,8 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::stepAnswered (int step, St
         finish (answer);
     else if (++next < (int) messages.size())
         sendStep();
-    else if (proto.writtenPresetReadBack() || save.copyFrom >= 0)
-        verify();
     else
-        finish (stepAccepted);
+        verify();
 }
 
 void KivMidiTransmissionFramingA::PresetSaveTransfer::verify()

@@ -19,6 +19,7 @@ bool blockOn (uint8_t blockByte) { return (blockByte & 0x40) == 0; }
 FramingAMirrorFields::FramingAMirrorFields (const FramingATraits& t)
 {
     systemSettings.assign ((size_t) t.systemSettingsSize, 0);
+    settingsUnsent.assign ((size_t) t.systemSettingsSize, 0);
     deviceState.assign ((size_t) t.deviceStateSize, 0);
     ccTable.resize ((size_t) t.ccTableSize);
     for (size_t i = 0; i < ccTable.size(); ++i)
@@ -864,7 +865,35 @@ int UserDataFramingA::getSystemSettingsByte (int index) const { const juce::Scop
 bool UserDataFramingA::setSystemSettings (const std::vector<uint8_t>& block)
 {
     const juce::ScopedLock sl (lock);
-    return replaceBlock (systemSettings, block);
+    if (block.size() != systemSettings.size())
+        return false;
+    for (size_t i = 0; i < block.size(); ++i)
+        systemSettings[i] = (uint8_t) ((block[i] & ~settingsUnsent[i]) | (systemSettings[i] & settingsUnsent[i]));
+    return true;
+}
+
+std::vector<uint8_t> UserDataFramingA::takeSystemSettingsToSend()
+{
+    const juce::ScopedLock sl (lock);
+    std::fill (settingsUnsent.begin(), settingsUnsent.end(), 0);
+    return systemSettings;
+}
+
+bool UserDataFramingA::systemSettingsHold (const std::vector<uint8_t>& sent) const
+{
+    const juce::ScopedLock sl (lock);
+    if (sent.size() != systemSettings.size())
+        return false;
+    for (size_t i = 0; i < sent.size(); ++i)
+        if (((sent[i] ^ systemSettings[i]) & ~settingsUnsent[i]) != 0)
+            return false;
+    return true;
+}
+
+void UserDataFramingA::forgetSystemSettingsEdits()
+{
+    const juce::ScopedLock sl (lock);
+    std::fill (settingsUnsent.begin(), settingsUnsent.end(), 0);
 }
 
 bool UserDataFramingA::setSystemSettingsByte (int index, uint8_t value)
@@ -883,6 +912,7 @@ bool UserDataFramingA::editSystemSettings (const std::vector<SettingsEdit>& edit
     {
         auto& b = systemSettings[(size_t) e.index];
         b = (uint8_t) ((b & ~e.mask) | (e.value & e.mask));
+        settingsUnsent[(size_t) e.index] |= e.mask;
     }
     return true;
 }

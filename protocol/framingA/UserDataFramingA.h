@@ -93,6 +93,9 @@ struct FramingAMirrorFields
     std::vector<uint8_t> drumBlock = std::vector<uint8_t> (drumBlockSize, 0);
     std::vector<uint8_t> loopBlock = std::vector<uint8_t> (loopBlockSize, 0);
     std::vector<uint8_t> systemSettings;
+    /** Per byte of systemSettings, the bits the user changed since the last write took the
+        block: they go out with the next write, and a read of the device's block keeps them. */
+    std::vector<uint8_t> settingsUnsent;
 
     std::vector<_IRCrcAndName> presetIRs;       ///< one IR record per preset slot
     std::vector<_IRCrcAndName> collectionIRs;   ///< one IR record per IR library slot
@@ -461,8 +464,19 @@ public:
     std::vector<uint8_t> getSystemSettings() const;
     /** Byte `index` of the block; -1 outside it. */
     int getSystemSettingsByte (int index) const;
-    /** Replaces the whole block; false (nothing changed) for a block of another size. */
+    /** Takes the block the device sent (a read): it replaces the block but for the bits the
+        user changed since the last write took it, which keep the user's values (the next write
+        carries them). False (nothing changed) for a block of another size. */
     bool setSystemSettings (const std::vector<uint8_t>& block);
+    /** The block as a write sends it now; the user's changes so far count as sent from here. */
+    std::vector<uint8_t> takeSystemSettingsToSend();
+    /** Whether the block, but for the bits the user changed since the last write took it, is
+        `sent`: after a read of the device's block, whether the device holds what a write sent
+        of the fields not changed since. */
+    bool systemSettingsHold (const std::vector<uint8_t>& sent) const;
+    /** The user's unsent changes are dropped: a new connection's read of the block is what the
+        device holds, whole. */
+    void forgetSystemSettingsEdits();
     /** False (nothing changed) outside the block. */
     bool setSystemSettingsByte (int index, uint8_t value);
     /** One change of editSystemSettings: the bits of `mask` in byte `index` take `value`'s. */

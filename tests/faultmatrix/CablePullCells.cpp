@@ -486,8 +486,10 @@ struct CablePullFaultMatrix : SimShellFixture, ::testing::WithParamInterface<Cel
         bool toldDone = saved.value_or (false);
         for (auto* done : { "Saved Preset Successfully", "Load Preset Successfully", "IR Update Successfully", "Paste IR Successfully" })
             toldDone = toldDone || hint == juce::translate (done);
-        // An Apply tells nothing when done: ending without a doubt is its success.
-        if (GetParam().kind == Kind::irApply && ! doubt)
+        // An Apply, a settings write and a MIDI map tell nothing when done: ending without a
+        // doubt is their success.
+        const auto kind = GetParam().kind;
+        if ((kind == Kind::irApply || kind == Kind::settingsWrite || kind == Kind::midiMapApply) && ! doubt)
             toldDone = true;
         if (toldDone)
             EXPECT_TRUE (success) << "told done; hint: " << hint << "\n" << sim->dumpLog (60);
@@ -970,6 +972,16 @@ const std::map<Kind, Recipe>& recipes()
         { Kind::save, { always, [] (CablePullFaultMatrix& c) {
               if (! c.onUserSlot())
                   return false;
+              // An earlier save of another edit into the slot, answered, gives the device an
+              // answer to repeat.
+              if (c.repeatsAnEarlierAnswer())
+              {
+                  c.editOnDevice();
+                  if (! c.settled() || ! c.library().save (c.library().currentSlot(), false, {}, {}))
+                      return false;
+                  if (! pumpUntil ([&c] { return ! c.operations().busy(); }, 30000) || ! c.settled())
+                      return false;
+              }
               c.editOnDevice();
               c.slot = c.library().currentSlot();
               return c.settled();
@@ -1213,7 +1225,19 @@ const std::map<Kind, Recipe>& recipes()
               return c.model().bootPicture()->upload (std::move (picture)) == device::BootPictureDevice::Start::started;
           } } },
         // Framing A writes the settings block; Borel sends its USB settings as controllers.
-        { Kind::settingsWrite, { [] (CablePullFaultMatrix& c) { return c.model().settings() != nullptr; }, nothingToReady, [] (CablePullFaultMatrix& c) {
+        { Kind::settingsWrite, { [] (CablePullFaultMatrix& c) { return c.model().settings() != nullptr; }, [] (CablePullFaultMatrix& c) {
+              // An earlier write of the block as it is, answered, gives the device an answer to
+              // repeat (Borel's controllers are answered by nothing).
+              if (! c.repeatsAnEarlierAnswer() || c.borel())
+                  return true;
+              const auto writes = [&c] {
+                  const auto log = c.sim->getLog();
+                  return std::count_if (log.begin(), log.end(), [] (const auto& e) { return ! e.fromDevice && e.kind == SimRequest::systemSettingsWrite; });
+              };
+              const auto before = writes();
+              c.model().settings()->writeBlock();
+              return pumpUntil ([&c] { return ! c.operations().busy(); }, 30000) && c.settled() && writes() > before;
+          }, [] (CablePullFaultMatrix& c) {
               auto* settings = c.model().settings();
               const bool alike = c.GetParam().alike;
               if (c.borel())

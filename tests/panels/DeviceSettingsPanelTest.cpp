@@ -360,7 +360,9 @@ TEST_P (ElvarSettings, TheWholeBlockGoesOutPaddedToTwelvePairs)
     panel->fader (C::recordFader)->setVolume (30, true);
     panel->flushPendingSend();   // one block per tick, with the latest levels
     const auto sent = settle();
-    ASSERT_EQ (sent.size(), 1u);
+    // The write, and the read of the block that confirms it (its answer names nothing).
+    ASSERT_EQ (sent.size(), 2u);
+    EXPECT_TRUE (isCommand (sent[1], 0x14, 0x00));
     EXPECT_EQ (sent[0].size(), 43u);
     const auto block = lumen::sim::pairUnpack (sent[0].data() + 6, sent[0].size() - 7);
     ASSERT_EQ (block.size(), 24u);

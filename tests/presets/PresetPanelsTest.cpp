@@ -76,9 +76,8 @@ protected:
     std::vector<int> verifyReads (bool copied = false)
     {
         const auto& t = mirror().traits;
-        // Read back where the parts' answers are alike or the device may keep its own form.
-        const bool parts = (t.presetPartByte && t.sceneCount > 1) || t.ownFormCount > 0;
-        auto reads = std::vector<int> ((size_t) (parts || copied ? (t.presetPartByte ? t.sceneCount.get() : 1) : 0), 0x0B00);
+        // Every save reads its slot back: no answer to a save names what it stored.
+        auto reads = std::vector<int> ((size_t) (t.presetPartByte ? t.sceneCount.get() : 1), 0x0B00);
         if (copied)
         {
             reads.push_back (0x0900);

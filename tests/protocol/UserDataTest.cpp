@@ -529,6 +529,57 @@ TEST (UserData, BlockWritesStayInsideTheirBlocks)
         EXPECT_EQ (m.getSystemSettingsByte (outside), -1) << outside;
 }
 
+TEST (UserData, ASettingsReadKeepsOnlyTheChangesNoWriteHasTakenYet)
+{
+    TempAppData appData;
+    using Block = std::vector<uint8_t>;
+    using Edit = UserDataFramingA::SettingsEdit;
+    const Block device (26, 0x11);
+
+    // A write took the picture choice; after it the user changed the routing mode (the low
+    // bits of byte 17) and the dry/wet.
+    const auto afterWrite = [&] (UserDataOstra& m) {
+        EXPECT_TRUE (m.setSystemSettings (device));
+        EXPECT_TRUE (m.editSystemSettings ({ Edit { 5, 1 } }));
+        const auto sent = m.takeSystemSettingsToSend();
+        EXPECT_TRUE (m.editSystemSettings ({ Edit { 17, 0x02, 0x0F }, Edit { 18, 40 } }));
+        return sent;
+    };
+    struct Case
+    {
+        const char* what;
+        Block read;        ///< what the device's block reads back as
+        bool holds;        ///< whether the device holds what the write sent
+    };
+    Block took = device, lost = device, tookOtherBits = device;
+    took[5] = 1;
+    tookOtherBits[5] = 1;
+    tookOtherBits[17] = 0x91;   // a bit of byte 17 the user did not change since differs
+    const Case cases[] = { { "write taken", took, true }, { "write lost", lost, false }, { "other bits changed", tookOtherBits, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        UserDataOstra m;
+        const auto sent = afterWrite (m);
+        ASSERT_TRUE (m.setSystemSettings (c.read));
+        // The read wins everywhere but in the bits changed since the write, which the next write carries.
+        auto expected = c.read;
+        expected[17] = (uint8_t) ((c.read[17] & 0xF0) | 0x02);
+        expected[18] = 40;
+        EXPECT_EQ (m.getSystemSettings(), expected);
+        EXPECT_EQ (m.systemSettingsHold (sent), c.holds);
+        // Once a write has taken them, or a new connection reads the block, a read wins whole.
+        UserDataOstra again;
+        afterWrite (again);
+        again.forgetSystemSettingsEdits();
+        ASSERT_TRUE (again.setSystemSettings (c.read));
+        EXPECT_EQ (again.getSystemSettings(), c.read);
+        m.takeSystemSettingsToSend();
+        ASSERT_TRUE (m.setSystemSettings (device));
+        EXPECT_EQ (m.getSystemSettings(), device);
+    }
+}
+
 TEST (UserData, ResetPutsEveryFieldBackAsANewMirrorHoldsIt)
 {
     TempAppData appData;

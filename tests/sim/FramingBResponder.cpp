@@ -199,9 +199,12 @@ SimResponse FramingBResponder::respond (SimDeviceState& s, const Bytes& m, bool 
         }
         case SimRequest::saveAs:
         {
-            if (! expect (11) || ! presetSlotOk (t, m[9]))
+            if (! expect (11) || ! presetSlotOk (t, m[9]) || ! presetSlotOk (t, m[8]))
                 return ignore ("wrong length or slot");
             s.presets[(size_t) m[9]] = s.editBuffer;
+            // It names the slot it saves from as well: the target takes that slot's IR.
+            if (m[8] != m[9])
+                s.presetIrs[(size_t) m[9]] = s.presetIrs[(size_t) m[8]];
             setCurrentSlot (s, m[9]);
             return r;
         }

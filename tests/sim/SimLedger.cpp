@@ -131,7 +131,11 @@ SimLedgerEntry SimLedger::entryFor (const Bytes& m, SimRequest kind, const SimDe
         switch (kind)
         {
             case SimRequest::presetWrite: e.region.slot = at (8); stores.push_back ({ K::preset, e.region.slot }); break;
-            case SimRequest::saveAs:      e.region.slot = at (9); stores.push_back ({ K::preset, e.region.slot }); break;
+            case SimRequest::saveAs:
+                e.region.slot = at (9);
+                stores.push_back ({ K::preset, e.region.slot });
+                stores.push_back ({ K::presetIrSamples, e.region.slot });
+                break;
             case SimRequest::swap:
                 for (int slot : { at (8), at (9) })
                 {
