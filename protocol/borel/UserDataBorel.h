@@ -22,6 +22,29 @@
     Threads: the protocol object writes the mirror on the MIDI input thread (replies, device
     messages) and on the message thread (control changes); the panels use it on the message
     thread. Every field is guarded by `lock`, which each operation takes itself.
+
+    Each field stands for something the device holds and follows every event that changes it
+    (the edit buffer's origin has its list beside EditOrigin, what the editor keeps beyond the
+    device's bytes beside getBlockState). A connect and a reconnect read every field again, and
+    an operation the lost connection cut reads back what it wrote. Beyond those:
+
+    | Field              | The events that move it                                                |
+    |--------------------|------------------------------------------------------------------------|
+    | presetTable        | a save, a save as (the write's read-back, in the device's own form     |
+    | (stored presets;   | where it keeps one: storeOwnForm); an import into a slot, an all-presets|
+    | the side list and  | import (each write read back); a swap on every road (exchanged where   |
+    | the save-as grid   | its ending finds it done, both slots read back where unsure); an IR    |
+    | show their names)  | name written into a slot (setPresetIRName); the device's own store      |
+    |                    | (notice 0E); a factory restore (its control change: the factory presets|
+    |                    | copied down). An IR upload, the settings and a device choice: none     |
+    | globalParameters   | a device choice (control change 60, notice 12), a selection of the     |
+    | (current slot,     | program's, a save as, a swap's ending (read back), the device's        |
+    | selected block,    | controllers 59 to 74 and the program's own (setGlobalParameter), a     |
+    | levels)            | factory restore (no slot current), every global-parameter read         |
+    | blockSent (values  | the editor's switch and model changes (sent); a block or amp notice    |
+    | the editor sent a  | that answers one; the device's own control change of the block (it     |
+    | block)             | stands before them); a connect. A device choice leaves them: a value   |
+    |                    | the device's own change then sends back is the device's own            |
 */
 class UserDataBorel : public Singleton<UserDataBorel>
 {

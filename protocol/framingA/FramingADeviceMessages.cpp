@@ -313,10 +313,17 @@ void KivMidiTransmissionFramingA::handleNotice (const uint8_t subject, const uin
         }
         case (SYX_CMD_FACTORY_RESTORE << 8) | 0x03:
             if (d[1] == 0)
+            {
+                // The device puts every preset's factory IR back, perhaps under the name of the
+                // IR it replaces: a cached IR, known by its name alone, no longer stands for what
+                // its slot holds, and the reconnect reads each one back.
+                for (int slot = 0; slot < traits.presetCount; ++slot)
+                    mirror.removeLocalIRData ((uint8_t) slot);
                 buspost::later ([] {
                     ProtocolHost::get().closeToolbarPanel();
                     ProtocolHost::get().showRestorePanel();
                 });
+            }
             else if (d[1] == 1)
                 buspost::later ([] { ProtocolHost::get().showRestorePanelEnd(); });
             break;

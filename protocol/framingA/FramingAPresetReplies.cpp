@@ -116,8 +116,8 @@ int KivMidiTransmissionFramingA::presetWriteAck (const juce::MidiMessage& m, con
     if (*status != 1)
         return juce::SEND_CHECK_REFUSED;
     // One write is one message per scene; only the acknowledgement of the last part reacts,
-    // and of a loaded preset whose parts are answered alike only its read-back.
-    if (! isLastPart (head) || (load && presetPartsAnsweredAlike()))
+    // and of a loaded preset that is read back only its read-back.
+    if (! isLastPart (head) || (load && writtenPresetReadBack()))
         return SEND_CHECK_DONE;
 
     if (! load)

@@ -539,9 +539,9 @@ void KivMidiTransmissionFramingA::sendSavePreset (const uint8_t* group, uint8_t 
 
 void KivMidiTransmissionFramingA::sendLoadPreset (const uint8_t* group, uint8_t slot)
 {
-    // The mirror takes the preset when the device has acknowledged its last part, or, where the
-    // parts' answers are alike, when the slot read back holds what was sent: the read is part of
-    // the write's transfer.
+    // The mirror takes the preset when the device has acknowledged its last part, or, where it
+    // is read back (writtenPresetReadBack), when the slot read back holds what was sent, perhaps
+    // in the device's own form: the read is part of the write's transfer.
     {
         const juce::ScopedLock sl (stateLock);
         pendingLoads[slot] = { std::vector<uint8_t> (group, group + traits.groupSize()), mirror.getStoredPreset (slot) };
@@ -549,7 +549,7 @@ void KivMidiTransmissionFramingA::sendLoadPreset (const uint8_t* group, uint8_t 
     }
     juce::KIV_MIDI_IO::ScopedTransfer transfer (ProtocolHost::transferFailed());
     queuePresetWrite (group, slot, &KivMidiTransmissionFramingA::sendLoadPresetCheck);
-    if (presetPartsAnsweredAlike())
+    if (writtenPresetReadBack())
         queueLoadedPresetRead (slot);
 }
 

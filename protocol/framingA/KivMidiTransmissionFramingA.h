@@ -602,6 +602,10 @@ private:
         part): a repeated answer may then stand for a later part's, so what was written is read
         back before it counts. */
     bool presetPartsAnsweredAlike() const noexcept { return traits.presetPartByte && traits.sceneCount > 1; }
+    /** Whether a written preset is read back before it counts: its parts' answers are alike, or
+        the device may keep it in a form of its own (bytes the row names), which only a read
+        shows and the mirror and the edit's origin then follow. */
+    bool writtenPresetReadBack() const noexcept { return presetPartsAnsweredAlike() || traits.ownFormCount > 0; }
     /** The device holds the preset sendLoadPreset wrote into `slot`: the mirror takes it and the
         import goes on (MIDI input thread). */
     void presetLoaded (int slot);

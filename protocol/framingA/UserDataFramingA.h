@@ -15,7 +15,51 @@
 
 /** What a framing-A data mirror holds of the device, kept apart from its traits and its lock:
     made as a new mirror holds it, for a model's traits. UserDataFramingA::reset puts a mirror
-    back to such a copy. */
+    back to such a copy.
+
+    Each field stands for something the device holds, and follows every event that changes it
+    (the edit buffer's origin has its own list, beside EditOrigin). A connect and a reconnect
+    read every field again (the connect burst), and an operation the lost connection cut reads
+    back what it wrote (Operations::CutReport). Beyond those:
+
+    | Field                          | The events that move it                                        |
+    |--------------------------------|----------------------------------------------------------------|
+    | storedGroups (stored presets;  | a save, a save as (from the read-back, in the device's own     |
+    | the side list and the save-as  | form where it keeps one); an import into a slot, an all-presets|
+    | grid show their names)         | import (each slot's read-back); a swap on every road (exchanged |
+    |                                | where its one ending finds it done, both slots read back where |
+    |                                | unsure); the device's own store (storeEditBuffer), rename      |
+    |                                | (setStoredPresetName), reset or change notice (the slot read   |
+    |                                | again); a factory restore (every slot read at the reconnect).  |
+    |                                | An IR apply, paste, upload or delete, a scene copy, a settings |
+    |                                | or MIDI map write, a boot picture, a capture: none             |
+    | presetIRs, collectionIRs       | an IR upload, apply, paste, delete (from their read-backs); a   |
+    | (IR records)                   | save as with copy (copyPresetIR, then read again); an import   |
+    |                                | carrying an IR; a swap (with its slots); the device's own Apply|
+    |                                | (notice) and reset with IR (read again); a factory restore (read|
+    |                                | at the reconnect)                                              |
+    | local IR cache files, preset   | as the records, from the samples read back or sent and held; a |
+    | and library                    | cache is kept across connections only under the name the record|
+    |                                | still carries, so a factory restore, which may put an IR back  |
+    |                                | under the name of the one it replaces, drops every preset cache|
+    |                                | as it starts (read back after the reconnect)                   |
+    | captureNames, captureInfos     | a capture upload or delete (the info record read back)          |
+    | systemSettings                 | a settings write (read back); the device's settings controllers|
+    |                                | (setSystemSettingsByte) and settings notice (read again)        |
+    | ccTable (the MIDI map)         | a MIDI map write (read back)                                   |
+    | drumBlock, loopBlock           | the panel's edits; the device's drum and looper controllers and |
+    |                                | notices                                                         |
+    | deviceState (current slot,     | a device choice (program change), a selection of the program's,|
+    | scene, user/factory)           | a save as that selects its slot, a swap's ending, the scene    |
+    |                                | controller, every device-state read                            |
+    | editBuffer, currentScene       | edits (stamped: editedAt), a device choice (the slot's stored  |
+    |                                | copy), a read of the current preset, a swap's carried edit, a  |
+    |                                | scene copy's read-back, the device's controllers               |
+    | tempResetPresetID,             | the device's reset notice; the slot's IR record read again     |
+    | resetPresetIRs                 | (removeResetPresetIR); a connect (clearResets)                 |
+
+    The "edited" mark is no anchor of its own: it compares the edit buffer with the current
+    slot's stored copy each time it is shown. */
 struct FramingAMirrorFields
 {
     explicit FramingAMirrorFields (const FramingATraits& traits);

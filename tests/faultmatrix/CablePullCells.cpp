@@ -937,6 +937,16 @@ struct CablePullFaultMatrix : SimShellFixture, ::testing::WithParamInterface<Cel
                     break;
             }
         }
+        // What the operation did not touch the program keeps as the device does: every stored
+        // preset, and every IR it keeps a copy of.
+        for (size_t s = 0; s < now.presets.size(); ++s)
+            if (const auto mine = programStored ((int) s); ! borel() || mine.size() == now.presets[s].size())
+                EXPECT_EQ (mine, now.presets[s]) << "the program's stored preset " << s;
+        if (irs != nullptr && ! borel())
+            for (size_t s = 0; s < now.presetIrs.size(); ++s)
+                if (const auto cache = irs->presetIRCache ((int) s); cache.irValid != 0)
+                    EXPECT_TRUE (std::equal (now.presetIrs[s].samples.begin(), now.presetIrs[s].samples.end(), cache.irData.begin()))
+                        << "the program's cached IR of preset " << s << " holds other samples";
     }
 };
 

@@ -34,6 +34,7 @@ enum class Op
     importIRLostTwice,   ///< the same with every later sample message lost, on both writings
     applySameNameCut,    ///< an IR library slot applied over the preset's IR of the same name, cut after the device took it
     pasteSameNameCut,    ///< a preset's IR pasted over another of the same name, cut after the device took it
+    restoreSameName,     ///< a factory restore puts a preset's factory IR back under the name of the one it replaces
     borelUploadCutAtLast ///< a Borel IR upload cut as the device takes its final packet, before it confirms
 };
 
@@ -47,6 +48,7 @@ const char* nameOf (Op op)
         case Op::importIRLostTwice:    return "ImportIRLostTwice";
         case Op::applySameNameCut:     return "ApplySameNameCut";
         case Op::pasteSameNameCut:     return "PasteSameNameCut";
+        case Op::restoreSameName:      return "RestoreSameName";
         case Op::borelUploadCutAtLast: return "BorelUploadCutAtLast";
     }
     return "";
@@ -72,7 +74,8 @@ std::vector<Case> cases()
             all.push_back ({ m, Op::borelUploadCutAtLast });
             continue;
         }
-        for (auto op : { Op::allImportCutInIR, Op::allImportIRLost, Op::importIRLostOnce, Op::importIRLostTwice, Op::pasteSameNameCut })
+        for (auto op : { Op::allImportCutInIR, Op::allImportIRLost, Op::importIRLostOnce, Op::importIRLostTwice, Op::pasteSameNameCut,
+                         Op::restoreSameName })
             all.push_back ({ m, op });
         if (m.row->collectionIRCount > 0)
             all.push_back ({ m, Op::applySameNameCut });
@@ -116,6 +119,12 @@ struct IRCopies : SimShellFixture, ::testing::WithParamInterface<Case>
                 source = withIR;
                 target = withIR == 0 ? 1 : 0;
                 s.presetIrs[(size_t) target] = otherSamples (s.presetIrs[(size_t) source]);
+            }
+            if (GetParam().op == Op::restoreSameName)
+            {
+                // The user's own IR under the factory IR's name: the restore puts the factory's back.
+                target = withIR;
+                s.presetIrs[(size_t) target] = otherSamples (s.presetIrs[(size_t) target]);
             }
         });
         plugIn (std::move (made), GetParam().model.deviceId);
@@ -279,6 +288,29 @@ TEST_P (IRCopies, TheProgramKeepsTheDevicesIR)
             const auto now = sim->getState().presetIrs[(size_t) target];
             ASSERT_EQ (now.record, before.record) << "one name";
             ASSERT_NE (now.samples, before.samples) << "the device took the other samples";
+            for (int s = 0; s < mirror().traits.presetCount; ++s)
+                cacheIsTheDevices (s);
+            break;
+        }
+        case Op::restoreSameName:
+        {
+            ASSERT_GE (target, 0) << "a preset with an IR";
+            const auto before = sim->getState().presetIrs[(size_t) target];
+            cacheIsTheDevices (target);
+            sim->startFactoryRestore();
+            ASSERT_TRUE (pumpUntil ([this] { return operations().running() == Kind::factoryRestore; }, 15000));
+            sim->finishFactoryRestore();
+            // The restore asks for the device to be restarted: the user restarts it.
+            ASSERT_TRUE (backend->waitUntilInputIdle (5000));
+            ASSERT_TRUE (lumen::test::drainDeferred (1));
+            sim->unplug();
+            ASSERT_TRUE (pumpUntil ([this] { return ! window->isConnected(); }, 30000));
+            sim->replug();
+            ASSERT_TRUE (pumpUntil ([this] { return window->isConnected(); }, 30000)) << sim->dumpLog();
+            ranToItsEnd();
+            const auto now = sim->getState().presetIrs[(size_t) target];
+            ASSERT_EQ (now.record, before.record) << "one name";
+            ASSERT_NE (now.samples, before.samples) << "the factory's samples";
             for (int s = 0; s < mirror().traits.presetCount; ++s)
                 cacheIsTheDevices (s);
             break;

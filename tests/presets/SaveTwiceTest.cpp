@@ -325,6 +325,47 @@ protected:
         return false;
     }
 
+    /** Every copy the program keeps of what the device stores is the device's: each stored
+        preset (the side list and the save-as grid show its name), each IR record and each
+        cached IR's samples, preset and library, the capture names, the settings block and the
+        controller table. */
+    void expectCopiesAreTheDevices() const
+    {
+        const auto now = sim->getState();
+        for (size_t s = 0; s < now.presets.size(); ++s)
+            EXPECT_EQ (programStored ((int) s), now.presets[s]) << "the program's copy of slot " << s;
+        if (auto* ir = irs(); ir != nullptr && ! borel())
+        {
+            const auto holds = [] (const LocalIRRecord& cache, const lumen::sim::SimIr& device) {
+                return cache.irValid == 0 || std::equal (device.samples.begin(), device.samples.end(), cache.irData.begin());
+            };
+            for (size_t s = 0; s < now.presetIrs.size(); ++s)
+            {
+                const auto record = ir->presetIRRecord ((int) s).toBytes();
+                EXPECT_EQ (Bytes (record.begin(), record.end()), now.presetIrs[s].record) << "the program's IR record of preset " << s;
+                EXPECT_TRUE (holds (ir->presetIRCache ((int) s), now.presetIrs[s])) << "the program's cached IR of preset " << s << " holds other samples";
+            }
+            const auto records = ir->libraryRecords();
+            for (size_t s = 0; s < now.libraryIrs.size() && s < records.size(); ++s)
+            {
+                const auto record = records[s].toBytes();
+                EXPECT_EQ (Bytes (record.begin(), record.end()), now.libraryIrs[s].record) << "the program's IR record of library slot " << s;
+                EXPECT_TRUE (holds (ir->libraryCache ((int) s), now.libraryIrs[s])) << "the program's cached IR of library slot " << s << " holds other samples";
+            }
+        }
+        if (auto* captures = facets().captures())
+        {
+            const auto names = captures->names();
+            for (int s = 0; s < names.size() && s < (int) now.captures.size(); ++s)
+                EXPECT_EQ (names[s].trim().toStdString(), now.captures[(size_t) s].name()) << "the program's name of capture " << s;
+        }
+        if (auto* m = device::framingAMirror (id()))
+        {
+            EXPECT_EQ (m->getSystemSettings(), now.systemSettings) << "the program's settings block";
+            EXPECT_EQ (m->getCCTable(), now.ccTable) << "the program's controller table";
+        }
+    }
+
     /** The toolbar's Save; true where it opened the Save As grid (which is closed again). */
     bool pressSave()
     {
@@ -356,6 +397,10 @@ TEST_P (SaveTwice, ASaveWritesInPlaceWhereTheDeviceStandsOnTheEditedPresetAndOpe
     editAmpParameter();
     ASSERT_TRUE (run (event)) << sim->dumpLog (30);
     settle();
+    {
+        SCOPED_TRACE ("after the event");
+        expectCopiesAreTheDevices();
+    }
 
     for (int round = 0; round < 2; ++round)
     {
@@ -384,6 +429,7 @@ TEST_P (SaveTwice, ASaveWritesInPlaceWhereTheDeviceStandsOnTheEditedPresetAndOpe
             names.insert (nameOf (p));
         for (size_t s = 0; s < before.presets.size(); ++s)
             EXPECT_TRUE (names.count (nameOf (before.presets[s])) > 0) << "the preset of slot " << s << " is on no slot";
+        expectCopiesAreTheDevices();
     }
 }
 

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <numeric>
 #include <optional>
@@ -165,9 +166,9 @@ TEST (BorelLink, ABlockTheDeviceTurnsOnAfterTheEditorSwitchedItOffIsOnWhicheverR
         ASSERT_TRUE (settleLink (*link.io));
         EXPECT_EQ (deviceByte(), model) << "the device plays the block it turned on" << device.dumpLog (8);
 
-        bool read = false;
+        std::atomic<bool> read { false };   // the read's answer is taken on the input thread
         link.proto.getCurrentPreset ([&] (int type, void*, unsigned long) { read = type == 2; });
-        ASSERT_TRUE (pumpUntil ([&] { return read; }));
+        ASSERT_TRUE (pumpUntil ([&] { return read.load(); }));
         EXPECT_EQ (m.getEditBuffer()[efx], model);
         EXPECT_EQ (m.getBlockState (efx), 2);
 
@@ -215,7 +216,7 @@ TEST (BorelLink, ABlockSwitchedOffWhileTheCurrentPresetIsReadKeepsItsModelInEith
         const uint8_t model = c.block == amp ? ampModel : efxModel;
         const auto switchBlock = [&] (bool on) { link.io->addControllerEvent (c.block, m.switchBlockInEditor (c.block, on), 20); };
 
-        int reads = 0;
+        std::atomic<int> reads { 0 };   // the read's answer is taken on the input thread
         const auto read = [&] { link.proto.getCurrentPreset ([&] (int type, void*, unsigned long) { reads += type == 2 ? 1 : 0; }); };
         if (c.readFirst)
         {

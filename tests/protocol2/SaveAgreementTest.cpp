@@ -311,9 +311,9 @@ TEST_P (OwnForm, SavesAndImportsFollowTheDevicesFormAndGoOn)
     EXPECT_EQ (c.mirror.getEditBuffer(), s.editBuffer) << device.dumpLog();
 }
 
-// The models whose preset writes are read back: those that write a preset in several parts the
-// device answers alike (a one-message write, as Cindra's, is not read back).
-const auto readBackModels = framingAModelsWhere ([] (const FramingATraits& t) { return t.presetPartByte && t.sceneCount > 1; });
+// The models whose preset writes are read back: every model whose device may keep a written
+// preset in a form of its own (a one-message write, as Cindra's, too).
+const auto readBackModels = framingAModelsWhere ([] (const FramingATraits& t) { return t.ownFormCount > 0; });
 INSTANTIATE_TEST_SUITE_P (Models, OwnForm,
                           ::testing::Combine (::testing::ValuesIn (readBackModels),
                                               ::testing::Values (sim::SimAnswerForm::standard, sim::SimAnswerForm::minimal,
