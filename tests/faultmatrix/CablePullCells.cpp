@@ -543,7 +543,7 @@ struct CablePullFaultMatrix : SimShellFixture, ::testing::WithParamInterface<Cel
         const auto now = sim->getState();
         const auto finding = ledger.judge (now, true);
         SCOPED_TRACE ("the device holds: " + std::string (describe (finding)) + "\n" + ledger.dump());
-        const bool success = finding == SimLedger::Finding::asSent || finding == SimLedger::Finding::unreadable;
+        const bool success = holdsAsSent (ledger, now);
         if (toldDone())
             EXPECT_TRUE (success) << "told done; hints: " << (told != nullptr ? told->hints.joinIntoString (" | ").toStdString() : std::string())
                                   << "\n" << sim->dumpLog (60);
@@ -607,6 +607,21 @@ struct CablePullFaultMatrix : SimShellFixture, ::testing::WithParamInterface<Cel
                     EXPECT_EQ (store.slot, plays) << "the Save writes only into the slot the device plays";
         if (*plain)
             EXPECT_EQ (saveLedger.judge (sim->getState(), true), SimLedger::Finding::asSent) << "the Save told done";
+    }
+
+    /** Whether the device holds what the operation sent, as far as it can be known: every store
+        as sent; where a message wrote only stores the device never reports (a capture's
+        filters, the boot picture, an IR curve the model only writes), which leaves the whole
+        unknowable, every store of the operation it does report (the capture's info record, the
+        IR's record and samples). */
+    bool holdsAsSent (const SimLedger& ledger, const lumen::sim::SimDeviceState& now) const
+    {
+        const auto finding = ledger.judge (now, true);
+        const auto touched = ledger.touched();
+        return finding == SimLedger::Finding::asSent
+            || (finding == SimLedger::Finding::unreadable && std::all_of (touched.begin(), touched.end(), [&] (const SimStore& s) {
+                    return ! readable (s, traits()) || storeBytes (now, s) == storeBytes (ledger.sent(), s);
+                }));
     }
 
     /** Whether the program told the user that the cell's operation ended well, from what it
@@ -1584,7 +1599,7 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
             EXPECT_EQ (news(), nullptr) << "no news without a cut";
         }
         // Success is told only where the device holds everything that was sent.
-        const bool success = finding == SimLedger::Finding::asSent || finding == SimLedger::Finding::unreadable;
+        const bool success = holdsAsSent (ledger, sim->getState());
         if (saved.has_value() && ! endedUnconfirmed)
             EXPECT_EQ (*saved, success) << "the save's result";
         auto* hint = CommonCode::GetInstancePtr()->getHintPanel();
