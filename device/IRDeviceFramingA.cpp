@@ -249,12 +249,9 @@ public:
         }, [this, run] {
             if (ops.cutByLostConnection() || run->writes->empty())
                 return run->ticket.finish();
-            auto reads = framingAReads (m(), p());
-            Operations::afterReads ([run, &reads] {
-                const Operations::Ticket::Open open (run->ticket);
-                for (const auto& w : *run->writes)
-                    reads.queue (w);
-            }, [this, run, reads] { judgeApply (run, reads); });
+            const auto reads = framingAReads (m(), p());
+            const Operations::Ticket::Open open (run->ticket);
+            readBack (*run->writes, reads, [this, run, reads] { judgeApply (run, reads); });
         });
     }
 
