@@ -306,15 +306,24 @@ public:
         shown). Message thread. */
     void tellUncertain (std::shared_ptr<ApplyRun> run)
     {
-        Operations::afterReads ([this, run] {
-            const Operations::Ticket::Open open (run->ticket);
-            std::vector<int> presets { run->preset };
-            if (currentPreset() != run->preset)
-                presets.push_back (currentPreset());
-            p().readBackIRsUncertain (presets);
-        }, [run] {
-            run->ticket.told();
-            run->ticket.finish();
+        std::vector<int> presets { run->preset };
+        if (currentPreset() != run->preset)
+            presets.push_back (currentPreset());
+        tellUncertain (run->ticket, presets, -1);
+    }
+
+    /** A write the device does not hold as sent: the IRs of `presets` and of library slot
+        `librarySlot` (-1: none) are read again, the user is told it may not have completed
+        (what the device holds is shown), and the operation ends once they are read. Nothing
+        goes again. Message thread. */
+    void tellUncertain (Operations::Ticket ticket, const std::vector<int>& presets, int librarySlot)
+    {
+        Operations::afterReads ([this, &ticket, &presets, librarySlot] {
+            const Operations::Ticket::Open open (ticket);
+            p().readBackIRsUncertain (presets, librarySlot);
+        }, [ticket]() mutable {
+            ticket.told();
+            ticket.finish();
         });
     }
 
@@ -390,28 +399,17 @@ public:
         }, [this, ticket, writes, answered, presets, librarySlot, done]() mutable {
             if (ops.cutByLostConnection() || ! answered->load())
                 return ticket.finish();
-            auto reads = framingAReads (m(), p());
-            Operations::afterReads ([&ticket, &writes, &reads] {
-                const Operations::Ticket::Open open (ticket);
-                for (const auto& w : *writes)
-                    reads.queue (w);
-            }, [this, ticket, writes, reads, presets, librarySlot, done]() mutable {
+            const auto reads = framingAReads (m(), p());
+            const Operations::Ticket::Open open (ticket);
+            readBack (*writes, reads, [this, ticket, writes, reads, presets, librarySlot, done]() mutable {
                 if (ops.cutByLostConnection())
                     return ticket.finish();
-                if (judgeWrites (*writes, reads).holds == Operations::Holds::done)
-                {
-                    if (done)
-                        done();
-                    ticket.told();
-                    return ticket.finish();
-                }
-                Operations::afterReads ([this, &ticket, &presets, librarySlot] {
-                    const Operations::Ticket::Open open (ticket);
-                    p().readBackIRsUncertain (presets, librarySlot);
-                }, [ticket]() mutable {
-                    ticket.told();
-                    ticket.finish();
-                });
+                if (judgeWrites (*writes, reads).holds != Operations::Holds::done)
+                    return tellUncertain (ticket, presets, librarySlot);
+                if (done)
+                    done();
+                ticket.told();
+                ticket.finish();
             });
         });
     }
