@@ -329,30 +329,31 @@ public:
 
     bool deletePresetIR (int preset) override
     {
-        if (preset < 0 || preset >= m().traits.presetCount)
-            return false;
-        auto ticket = ops.start (Operations::Kind::irDelete,
-                                 writesReport (writelist::irDelete (false, preset, writelist::bytesOf (m().getPresetIRRecord (preset)),
-                                                                    writelist::bytesOf (irimport::deletedRecord())),
-                                               framingAReads (m(), p())));
-        if (! ticket)
-            return false;
-        sendConfirmed (ticket, irDeleteWrites (false, preset), [this, preset] (Completion answered) { p().deleteIR ((uint8_t) preset, std::move (answered)); },
-                       { preset }, -1, {});
-        return true;
+        return preset >= 0 && preset < m().traits.presetCount && deleteSlotIR (false, preset);
     }
 
     bool deleteLibraryIR (int slot) override
     {
-        if (slot < 0 || slot >= librarySlotCount())
-            return false;
-        auto ticket = ops.start (Operations::Kind::irDelete,
-                                 writesReport (writelist::irDelete (true, slot, writelist::bytesOf (recordAt (slot)), writelist::bytesOf (irimport::deletedRecord())),
-                                               framingAReads (m(), p())));
+        return slot >= 0 && slot < librarySlotCount() && deleteSlotIR (true, slot);
+    }
+
+    /** Deletes the IR of preset `slot`, or of library slot `slot`, as the model's one
+        operation. False when refused. */
+    bool deleteSlotIR (bool library, int slot)
+    {
+        // What it writes: the slot's record becomes the deleted one.
+        const auto before = library ? recordAt (slot) : m().getPresetIRRecord (slot);
+        auto writes = std::make_shared<const Operations::Writes> (
+            writelist::irDelete (library, slot, writelist::bytesOf (before), writelist::bytesOf (irimport::deletedRecord())));
+        auto ticket = ops.start (Operations::Kind::irDelete, writesReport (*writes, framingAReads (m(), p())));
         if (! ticket)
             return false;
-        sendConfirmed (ticket, irDeleteWrites (true, slot), [this, slot] (Completion answered) { p().deleteCollectionIR ((uint8_t) slot, std::move (answered)); },
-                       {}, slot, {});
+        sendConfirmed (ticket, writes, [this, library, slot] (Completion answered) {
+            if (library)
+                p().deleteCollectionIR ((uint8_t) slot, std::move (answered));
+            else
+                p().deleteIR ((uint8_t) slot, std::move (answered));
+        }, library ? std::vector<int>() : std::vector<int> { slot }, library ? slot : -1, {});
         return true;
     }
 
@@ -371,14 +372,6 @@ public:
     }
 
     using Completion = KivMidiTransmissionFramingA::Completion;
-
-    /** What deleting an IR writes: the slot's record becomes the deleted one. */
-    std::shared_ptr<const Operations::Writes> irDeleteWrites (bool library, int slot) const
-    {
-        const auto before = library ? recordAt (slot) : m().getPresetIRRecord (slot);
-        return std::make_shared<const Operations::Writes> (
-            writelist::irDelete (library, slot, writelist::bytesOf (before), writelist::bytesOf (irimport::deletedRecord())));
-    }
 
     /** Sends a write whose answer names its slots and nothing of what it wrote (a delete, a
         paste): an earlier identical request's answer, repeated, reads the same. Once answered,
