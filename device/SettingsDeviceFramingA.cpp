@@ -90,14 +90,6 @@ public:
 
     int ccOfEntry (int entry) const override { return entry < 0 ? -1 : m().getCCOfEntry (entry); }
 
-    void sendController (int controller, int value, int waitMs) override
-    {
-        if (controller < 0 || controller > 127)
-            return;
-        if (auto* io = port())
-            io->addControllerEvent (controller, value, waitMs);
-    }
-
     juce::String firmwareVersion() const override { return m().getVersion(); }
     int cpuLoad (int which) const override { return which == 1 ? m().getCPU1() : m().getCPU2(); }
 
