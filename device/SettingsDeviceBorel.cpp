@@ -197,11 +197,10 @@ private:
     }
 
     /** Sends one USB controller with `value`, which the program now awaits from the device. */
-    static void sendNow (const UsbRow& row, int value)
+    void sendNow (const UsbRow& row, int value)
     {
         m().sendUsbSetting (row.byte, (uint8_t) value);
-        if (auto* io = port())
-            io->addControllerEvent (row.controller, value, usbWaitMs);
+        sendController (row.controller, value, usbWaitMs);
     }
 
     /** A single USB controller went out: it joins the run, and the run's read-back waits until
