@@ -191,15 +191,22 @@ enum class Way
     lostThenChosen,  ///< the first message is lost and answered by an earlier answer of its kind; the device's user
                      ///  chooses another preset before the program reads back what it wrote
     libraryRenewed,  ///< no fault: between two connections an IR library slot took other samples under its name
-    laterRepeated    ///< a later message of a request the operation sends more than once is lost and answered by
+    laterRepeated,   ///< a later message of a request the operation sends more than once is lost and answered by
                      ///  the device's answer to the one before it (Cell::region, Cell::at: which of them)
+    // A write of controllers, which nothing answers (Borel's USB settings), and the read of the
+    // settings that follows it:
+    controlLost,     ///< a controller is lost (the first of the three, the last of a drag)
+    staleRead,       ///< the read is lost and answered by the device's answer to an earlier read
+    changedOnDevice, ///< the device's user turns a setting just before the read reaches the device
+    cutBeforeRead    ///< the device vanishes as the read reaches it, after every controller
 };
 
 /** Whether the cell's device answers wrongly (no cut), the operation followed by a plain Save. */
 bool answerFault (Way w)
 {
     return w == Way::answerLost || w == Way::answerRepeated || w == Way::garbled || w == Way::chosenAfter || w == Way::lostThenChosen
-        || w == Way::libraryRenewed || w == Way::laterRepeated;
+        || w == Way::libraryRenewed || w == Way::laterRepeated || w == Way::controlLost || w == Way::staleRead
+        || w == Way::changedOnDevice;
 }
 
 /** Where a cut goes: at a message counted over everything the ledger records, at the first
@@ -227,6 +234,9 @@ struct Cell
         settings byte, the first entries of a table, a picture's first chunks, a scene's or a
         preset's name) and differ elsewhere. */
     bool alike = false;
+    /** Borel's USB settings sent as a fader drag does, one level after another, instead of the
+        three of OK. */
+    bool drag = false;
 };
 
 std::string cellName (const Cell& c)
@@ -234,7 +244,7 @@ std::string cellName (const Cell& c)
     auto name = c.model + "_" + device::Operations::nameOf (c.kind)
               + (c.target == Target::preset ? (c.kind == Kind::presetImport ? "ToCurrent" : "ToPreset") : c.target == Target::library ? "ToLibrary" : "")
               + "_" + c.cut + "_"
-              + lumen::sim::describe (c.form) + (c.storesOwnForm ? "_ownForm" : "") + (c.alike ? "_alike" : "");
+              + lumen::sim::describe (c.form) + (c.storesOwnForm ? "_ownForm" : "") + (c.alike ? "_alike" : "") + (c.drag ? "_drag" : "");
     for (auto& ch : name)
         if (! std::isalnum ((unsigned char) ch))
             ch = '_';
@@ -1064,6 +1074,13 @@ struct CablePullFaultMatrix : SimShellFixture, ::testing::WithParamInterface<Cel
                 case K::systemSettings:
                     if (mirror() != nullptr)
                         EXPECT_EQ (mirror()->getSystemSettings(), held) << "the program's settings block";
+                    else if (auto* settings = model().settings(); borel() && settings != nullptr)
+                    {
+                        // Borel's USB settings (global parameter bytes 4, 5, 6).
+                        using Usb = device::SettingsDevice::Usb;
+                        const std::vector<int> mine { settings->usb (Usb::routing), settings->usb (Usb::record), settings->usb (Usb::playback) };
+                        EXPECT_EQ (mine, std::vector<int> (held.begin() + 4, held.begin() + 7)) << "the program's USB settings";
+                    }
                     break;
                 case K::ccTable:
                     if (mirror() != nullptr)
@@ -1085,6 +1102,10 @@ struct CablePullFaultMatrix : SimShellFixture, ::testing::WithParamInterface<Cel
                         << "the program's cached IR of preset " << s << " holds other samples";
     }
 };
+
+/** A recording-level drag on Borel: its steps, and the level of step `step` from `from`. */
+constexpr int dragSteps = 5;
+int dragLevel (int from, int step) { return (from + 2 * step) % 25; }
 
 bool always (CablePullFaultMatrix&) { return true; }
 bool framingA (CablePullFaultMatrix& c) { return c.mirror() != nullptr; }
@@ -1392,6 +1413,17 @@ const std::map<Kind, Recipe>& recipes()
           }, [] (CablePullFaultMatrix& c) {
               auto* settings = c.model().settings();
               const bool alike = c.GetParam().alike;
+              if (c.borel() && c.GetParam().drag)
+              {
+                  // The recording level dragged: a controller at each step, a little apart.
+                  const int from = settings->usb (device::SettingsDevice::Usb::record);
+                  for (int step = 1; step <= dragSteps; ++step)
+                  {
+                      settings->sendUsb (device::SettingsDevice::Usb::record, dragLevel (from, step));
+                      lumen::test::pumpFor (10);
+                  }
+                  return c.startedOrSent();
+              }
               if (c.borel())
               {
                   // Alike: the routing, the first controller, as the device holds it already.
@@ -1503,6 +1535,8 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
         });
     if (cell.way == Way::repeatedAnswer)
         sim->setFault (cell.region, SimFault::stale (1));
+    if (cell.way == Way::cutBeforeRead)
+        sim->setFault (SimRequest::systemSettingsRead, SimFault::unplugAfter (0));
     if (cell.way == Way::lostTwice)
     {
         // Part 1 of the preset is lost on the first writing and on the second (its messages
@@ -1529,6 +1563,22 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
                 sim->setFault (cell.region, SimFault::stale (1));
                 sim->setFault (*readBackOf (cell.kind, cell.target), SimFault::choose (choice));
                 break;
+            // The three of OK lose the routing; a drag keeps only its first step.
+            case Way::controlLost:    sim->setFault (SimRequest::controlChange, cell.drag ? SimFault::silence (-1, 1) : SimFault::silence (1)); break;
+            case Way::staleRead:      sim->setFault (SimRequest::systemSettingsRead, SimFault::stale (1)); break;
+            case Way::changedOnDevice:
+            {
+                // The recording level turned on the device to a value the program did not send:
+                // after OK's recording level went out (before its playback level), or, on a drag,
+                // as the read reaches the device.
+                const int sent = cell.drag ? dragLevel (model().settings()->usb (device::SettingsDevice::Usb::record), dragSteps) : 7;
+                const int turned = (sent + 3) % 25;
+                if (cell.drag)
+                    sim->setFault (SimRequest::systemSettingsRead, SimFault::turn (68, turned));
+                else
+                    sim->setFault (SimRequest::controlChange, SimFault::turn (68, turned, 2));
+                break;
+            }
             default: break;
         }
         const bool byControl = borel();
@@ -1555,6 +1605,19 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
         ASSERT_TRUE (settled());
         ASSERT_TRUE (lumen::test::drainMessageThread());
         sim->setLogObserver (nullptr);
+        if (cell.way == Way::controlLost || cell.way == Way::staleRead || cell.way == Way::changedOnDevice)
+        {
+            // Nothing answers the controllers: the read after them decides. Doubt is told
+            // exactly where the device does not hold what was last sent, and nothing is sent again.
+            const bool holds = sim->ledger().judge (sim->getState(), true) == SimLedger::Finding::asSent;
+            EXPECT_EQ (hintShown() == juce::translate ("Operation Uncertain"), ! holds) << "hint: " << hintShown() << "\n" << sim->dumpLog (60);
+            if (! cell.drag)
+            {
+                auto sent = writtenOnce ({ { SimRequest::controlChange, 3 } });
+                EXPECT_EQ (sent[SimRequest::controlChange], 3) << "controllers sent";
+            }
+            sim->clearFaults();   // the plain Save below sends controllers of its own
+        }
         expectAnswerFaultEndsRight (chosenAt.load());
         return;
     }
@@ -1668,7 +1731,7 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
     // waits on is known to have reached the device only if its port is still there after it, so
     // a device gone under it is told like any other cut.
     const auto unanswered = [this] (SimRequest k) { return k == SimRequest::controlChange || (borel() && k == SimRequest::saveAs); };
-    const bool cutUnanswered = cell.way != Way::during && ! ledger.entries().empty() && unanswered (ledger.entries().back().region.kind)
+    const bool cutUnanswered = cell.way != Way::during && cell.way != Way::cutBeforeRead && ! ledger.entries().empty() && unanswered (ledger.entries().back().region.kind)
                             && std::all_of (ledger.entries().begin(), ledger.entries().end() - 1, [] (const auto& e) { return e.taken; });
     if (cutUnanswered)
     {
@@ -1878,7 +1941,23 @@ std::vector<Cell> answerCells()
                     };
                     // The message whose answer is faulted: the first that is answered.
                     const auto first = plan->front().kind;
-                    if (first != SimRequest::controlChange)   // answered by nothing
+                    // Controllers, answered by nothing, are judged by the read after them: each
+                    // of OK's three and a drag's steps lost, that read answered by an earlier
+                    // one's answer, a setting changed on the device before it, and (OK's) the
+                    // device gone as it arrives.
+                    if (first == SimRequest::controlChange)
+                        for (bool drag : { false, true })
+                        {
+                            const auto before = ways.size();
+                            add (Way::controlLost, "controlLost", first);
+                            add (Way::staleRead, "staleRead", SimRequest::systemSettingsRead);
+                            add (Way::changedOnDevice, "changedOnDevice", first);
+                            if (! drag)
+                                add (Way::cutBeforeRead, "cutBeforeRead", SimRequest::systemSettingsRead);
+                            for (size_t i = before; i < ways.size(); ++i)
+                                ways[i].drag = drag;
+                        }
+                    else   // answered by nothing
                     {
                         add (Way::answerLost, "answerLost", first);
                         add (Way::answerRepeated, "repeatedAnswer", first);
