@@ -14,6 +14,7 @@
 #include "tests/sim/SimulatedDevice.h"
 #include "support/CatalogueModels.h"
 #include "support/LinkSettle.h"
+#include "link/VirtualInputDelay.h"
 #include <cstring>
 #include <limits>
 
@@ -56,6 +57,22 @@ std::vector<int> sentKinds (lumen::sim::SimulatedDevice& device)
             kinds.push_back (0xC000 | e.bytes[1]);
     }
     return kinds;
+}
+
+/** Whether the program may have taken the device's answer to one of the save's writes (the
+    save-as copy, a part) only after the link's wait for it, a loaded machine's doing: the device
+    answered the write at once, and the time from the write to that answer, plus the longest the
+    program took to take a message from the port since `handOverMs` was counted, reaches most of
+    the wait. The link then gives the write, sent once, up for unanswered, and the save ends
+    there unconfirmed, however the device answered. */
+bool aSaveAnswerMayHaveOutrunTheWait (const std::vector<lumen::sim::SimulatedDevice::LogEntry>& log, double handOverMs)
+{
+    const double outranAfterMs = 0.9 * lumen::test::deviceMs (1000);
+    for (size_t i = 0; i + 1 < log.size(); ++i)
+        if (! log[i].fromDevice && (log[i].kind == SimRequest::saveAs || log[i].kind == SimRequest::presetWrite)
+            && log[i + 1].fromDevice && log[i + 1].timeMs - log[i].timeMs + handOverMs >= outranAfterMs)
+            return true;
+    return false;
 }
 
 /** The whole program connected to a simulated device of the model, with its preset overlays. */
@@ -408,7 +425,9 @@ TEST_P (PresetPanels, AKnobTurnedWhileASaveRunsKeepsItsValueInTheProgramAndOnThe
 TEST_P (PresetPanels, ARefusedOrUnansweredSaveShowsAnErrorAndKeepsTheMirrorAsTheDeviceHasIt)
 {
     // Refused, the save ends there; unanswered, the device may yet have taken the write, so
-    // the user is told so last, and the target is read back.
+    // the user is told so last, and the target is read back. A write whose answer the program
+    // took only after the link's wait (a loaded machine) ends the save unconfirmed at that
+    // write, as an unanswered one does.
     struct Case { const char* label; SimFault fault; const char* hint; int target; };
     const Case cases[] = {
         { "refused", SimFault::refuse(), "Preset Save Failed", 7 },
@@ -426,11 +445,15 @@ TEST_P (PresetPanels, ARefusedOrUnansweredSaveShowsAnErrorAndKeepsTheMirrorAsThe
         auto* dialog = openSaveDialog (target);
         ASSERT_NE (dialog, nullptr);
         dialog->getNameField().setText ("Never Stored", juce::sendNotificationSync);
+        juce::takeLongestVirtualInputDelayMs();   // the hand-over of the save's answers counts from here
         dialog->getOkButton().triggerClick();
         ASSERT_TRUE (pumpUntil ([&] { return CommonCode::GetInstancePtr()->getCurrentPopupPanel() == nullptr; }, 10000));
         ASSERT_TRUE (settled());
+        const bool outran = aSaveAnswerMayHaveOutrunTheWait (sim->getLog(), juce::takeLongestVirtualInputDelayMs());
+        const bool unconfirmed = hintText() == juce::translate ("Operation Uncertain");
 
-        EXPECT_EQ (hintText(), juce::translate (c.hint));
+        if (! (outran && unconfirmed))
+            EXPECT_EQ (hintText(), juce::translate (c.hint));
         // The save-as copy went in before the refused or unanswered write: the target holds it
         // on the device, and in the program.
         EXPECT_NE (sim->getState().presets[(size_t) target], before);
@@ -451,9 +474,11 @@ TEST_P (PresetPanels, ARefusedOrUnansweredSaveShowsAnErrorAndKeepsTheMirrorAsThe
         for (auto& e : sim->getLog())
             if (! e.fromDevice && e.bytes.size() > 7 && e.bytes[4] == 0x0B && e.bytes[5] == 0x01)
                 partsSent.push_back (e.bytes[7]);
-        if (mirror().traits.presetPartByte)
+        // A save-as copy given up for unanswered ends the save before its first part.
+        const bool endedAtTheCopy = outran && unconfirmed && partsSent.empty();
+        if (! endedAtTheCopy && mirror().traits.presetPartByte)
             EXPECT_EQ (partsSent, std::vector<int> { 0 });
-        else
+        else if (! endedAtTheCopy)
             EXPECT_EQ (partsSent.size(), 1u);
         // The grid stays open for another try.
         EXPECT_NE (window->getToolbarPanel (shell::ToolbarPanel::saveAs), nullptr);
