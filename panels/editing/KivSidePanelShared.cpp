@@ -16,6 +16,9 @@ namespace
 {
 const juce::Colour sideLabelColour (0xFFDDDDDD);   // Kiv_Label_Normal_Preset_User_Side_Panel_Colour
 const juce::Colour factoryLabelColour (0xFF9E9E9E); // Kiv_Label_Normal_Preset_Factory_Colour
+/** The height of a row's words, plain or (the current row, the dragged one) bold: their letters,
+    descenders and accents included, stand within the row's labels. */
+constexpr float rowTextHeight = 16.0f;
 }
 
 //==============================================================================
@@ -25,7 +28,7 @@ KivSidePanelCellShared::KivSidePanelCellShared (device::SideListSource& s) : sou
     {
         addAndMakeVisible (l);
         l->setEditable (false, false, false);
-        l->setFont (fontPlain.withHeight (25.0f));
+        l->setFont (fontPlain.withHeight (rowTextHeight));
     }
     indexLabel.setJustificationType (juce::Justification::centred);
     nameLabel.setJustificationType (juce::Justification::centredLeft);
@@ -55,8 +58,8 @@ void KivSidePanelCellShared::select()
     selected = true;
     dragCopy = false;
     repaint();
-    indexLabel.setFont (fontBold.withHeight (16.0f));
-    nameLabel.setFont (fontBold.withHeight (16.0f));
+    indexLabel.setFont (fontBold.withHeight (rowTextHeight));
+    nameLabel.setFont (fontBold.withHeight (rowTextHeight));
 }
 
 void KivSidePanelCellShared::unselect()
@@ -64,8 +67,8 @@ void KivSidePanelCellShared::unselect()
     selected = false;
     dragCopy = false;
     repaint();
-    indexLabel.setFont (fontPlain.withHeight (16.0f));
-    nameLabel.setFont (fontPlain.withHeight (16.0f));
+    indexLabel.setFont (fontPlain.withHeight (rowTextHeight));
+    nameLabel.setFont (fontPlain.withHeight (rowTextHeight));
 }
 
 void KivSidePanelCellShared::updateID (int16_t slot)
@@ -93,6 +96,9 @@ CellRootShared::CellRootShared (device::SideListSource& s, juce::Viewport& v, Ki
         addAndMakeVisible (row);
     }
     rowHeight = rows.isEmpty() ? 28 : rows[0]->getHeight();
+    // A list built over names the program holds already (the window's panels are built anew at
+    // each connect, a reconnect's too) shows them as a refresh would from its first picture.
+    relabel (0, 1);
 }
 
 CellRootShared::~CellRootShared()
@@ -173,8 +179,8 @@ void CellRootShared::mouseDown (const juce::MouseEvent& e)
     dragRow->dragCopy = true;
     dragRow->selected = false;
     dragRow->repaint();
-    dragRow->indexLabel.setFont (fontBold.withHeight (16.0f));
-    dragRow->nameLabel.setFont (fontBold.withHeight (16.0f));
+    dragRow->indexLabel.setFont (fontBold.withHeight (rowTextHeight));
+    dragRow->nameLabel.setFont (fontBold.withHeight (rowTextHeight));
 
     dropIndex = indexForTop (pressedRow->getY());
     pressedRow->updateID ((int16_t) dropIndex);

@@ -171,7 +171,8 @@ void findFaults (juce::Component& root, juce::Component& c, const juce::String& 
 
 /** Draws `c` as the screen does and adds every text the look recorded on the way: cut, broken
     inside a word, set in lines that touch, against a tick box or as close to another label's
-    words as a word-space. A name cut visibly is no fault. */
+    words as a word-space. A name cut visibly is no fault; one whose letters the edge of its
+    box cuts is (nothing there shows the cut). */
 void findDrawnFaults (juce::Component& c, const juce::String& where, juce::StringArray& faults)
 {
     textfit::takeRecords();
@@ -179,7 +180,7 @@ void findDrawnFaults (juce::Component& c, const juce::String& where, juce::Strin
     // scale: a small picture draws the same texts at a fraction of the cost.
     c.createComponentSnapshot (c.getLocalBounds(), true, 0.1f);
     for (auto& record : textfit::takeRecords())
-        if (! record.isName)
+        if (! record.isName || record.kind == textfit::Record::Kind::inkCut)
             faults.add (where + ": " + record.describe());
 }
 
@@ -248,10 +249,15 @@ void checkEveryLanguage (const char* model, int deviceId, juce::Component& holde
         if (withEditing)
         {
             open.push_back ({ "editing", shell::PanelFactory::createEditingPanel (deviceId) });
+            auto* editingPanel = dynamic_cast<KivEditingPanel*> (open.back().panel.get());
+            // The side list as the device's names refresh it, its current row bold, and as a
+            // connect builds it over the names the program holds already: after a reconnect,
+            // before the device's names come again.
             open.push_back ({ "side list", shell::PanelFactory::createSidePanel (deviceId) });
+            juce::KivMessageManager::postNotification (NOTIFY_PRESET_NAMES_CHANGED, nullptr, 0);
+            open.push_back ({ "side list as a reconnect builds it", shell::PanelFactory::createSidePanel (deviceId) });
             if (editing->reordersChain)
-                open.push_back ({ "routing box", std::make_unique<KivSerialAndParallelPanelOstraFamily> (
-                                                     *editing, true, dynamic_cast<KivEditingPanel*> (open[open.size() - 2].panel.get())) });
+                open.push_back ({ "routing box", std::make_unique<KivSerialAndParallelPanelOstraFamily> (*editing, true, editingPanel) });
         }
         // The cabinet's panels: the stock cabinet's tuning, the preset's IR with its paste-to
         // dialog open and the IR library with its export dialog open.
