@@ -26,6 +26,8 @@
 #include "device/SettingsDevice.h"
 #include "device/SideListSource.h"
 #include "link/ConfigLoader.h"
+#include "link/KivMessageManager.h"
+#include "link/KivMessageManagerListener.h"
 #include "link/VirtualInputDelay.h"
 #include "protocol/ProtocolHost.h"
 #include "protocol/borel/KivMidiTransmissionBorel.h"
@@ -43,6 +45,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <numeric>
 #include <optional>
 #include <set>
@@ -379,12 +382,67 @@ struct ListTaker final : device::Operations::Listener
     std::shared_ptr<const device::Operations::Writes> taken;
 };
 
+/** What the program tells the user while a cell's operation runs and settles: every hint card
+    it shows (a card goes after two seconds, sooner than a loaded machine may settle), and the
+    notifications its panels turn into words (a pasted IR, the boot picture's end, Borel's
+    uploaded IR). */
+struct ToldLog final : juce::ComponentListener, juce::KivMessageManagerListener
+{
+    ToldLog()
+    {
+        if (auto* host = CommonCode::GetInstancePtr()->getOverlayHost())
+            magnifier = host->getMagnifier();
+        if (magnifier != nullptr)
+            magnifier->addComponentListener (this);
+        juce::KivMessageManager::getInstance()->addListener (this);
+    }
+
+    ~ToldLog() override
+    {
+        juce::KivMessageManager::getInstance()->removeListener (this);
+        if (magnifier != nullptr)
+            magnifier->removeComponentListener (this);
+    }
+
+    void componentChildrenChanged (juce::Component& parent) override
+    {
+        for (auto* child : parent.getChildren())
+            if (auto* hint = dynamic_cast<KivHintPanel*> (child))
+                if (std::none_of (seen.begin(), seen.end(), [hint] (const auto& s) { return s.getComponent() == hint; }))
+                {
+                    seen.emplace_back (hint);
+                    hints.add (hint->getTextLabel().getText());
+                }
+    }
+
+    void handleNotification (int id, void*, int) override
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        posted.insert (id);
+    }
+
+    bool wasPosted (int id) const
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        return posted.count (id) > 0;
+    }
+
+    juce::Component::SafePointer<juce::Component> magnifier;
+    std::vector<juce::Component::SafePointer<juce::Component>> seen;
+    juce::StringArray hints;           ///< in the order shown (message thread)
+    mutable std::mutex lock;
+    std::set<int> posted;              ///< the bus may be posted to from the MIDI input thread
+};
+
 struct CablePullFaultMatrix : SimShellFixture, ::testing::WithParamInterface<Cell>
 {
     int slot = -1;     ///< the slot a recipe's operation writes
     int other = -1;    ///< the slot it takes from (a paste's source, a swap's other slot)
     juce::File file;   ///< the file a recipe imports
     std::optional<bool> saved;   ///< what a save's own result said
+    std::optional<bool> uploaded;   ///< what an IR or capture upload's own result said
+    std::unique_ptr<ToldLog> told;  ///< what the program tells while an answer-fault cell's operation runs
+    int editedAtStart = -1;         ///< the slot whose preset the window edited as the operation began
 
     void SetUp() override
     {
@@ -416,6 +474,12 @@ struct CablePullFaultMatrix : SimShellFixture, ::testing::WithParamInterface<Cel
                 }
             });
         plugIn (id());
+    }
+
+    void TearDown() override
+    {
+        told.reset();
+        SimShellFixture::TearDown();
     }
 
     /** Whether the cell's fault repeats an earlier answer of the operation's kind (which the
@@ -489,20 +553,10 @@ struct CablePullFaultMatrix : SimShellFixture, ::testing::WithParamInterface<Cel
         const auto now = sim->getState();
         const auto finding = ledger.judge (now, true);
         SCOPED_TRACE ("the device holds: " + std::string (describe (finding)) + "\n" + ledger.dump());
-        const bool success = finding == SimLedger::Finding::asSent || finding == SimLedger::Finding::unreadable;
-        const auto hint = hintShown();
-        const bool doubt = hint == juce::translate ("Operation Uncertain") || hint == juce::translate ("Preset Save Failed")
-                        || news() != nullptr;
-        bool toldDone = saved.value_or (false);
-        for (auto* done : { "Saved Preset Successfully", "Load Preset Successfully", "IR Update Successfully", "Paste IR Successfully" })
-            toldDone = toldDone || hint == juce::translate (done);
-        // An Apply, a delete, a settings write and a MIDI map tell nothing when done: ending
-        // without a doubt is their success.
-        const auto kind = GetParam().kind;
-        if ((kind == Kind::irApply || kind == Kind::irDelete || kind == Kind::settingsWrite || kind == Kind::midiMapApply) && ! doubt)
-            toldDone = true;
-        if (toldDone)
-            EXPECT_TRUE (success) << "told done; hint: " << hint << "\n" << sim->dumpLog (60);
+        const bool success = holdsAsSent (ledger, now);
+        if (toldDone())
+            EXPECT_TRUE (success) << "told done; hints: " << (told != nullptr ? told->hints.joinIntoString (" | ").toStdString() : std::string())
+                                  << "\n" << sim->dumpLog (60);
 
         // Where the operation aimed: the slots it wrote before the device's user chose (a preset
         // with its IR, an IR library slot, a capture slot; an import of every preset aims at all).
@@ -563,6 +617,88 @@ struct CablePullFaultMatrix : SimShellFixture, ::testing::WithParamInterface<Cel
                     EXPECT_EQ (store.slot, plays) << "the Save writes only into the slot the device plays";
         if (*plain)
             EXPECT_EQ (saveLedger.judge (sim->getState(), true), SimLedger::Finding::asSent) << "the Save told done";
+    }
+
+    /** Whether the device holds what the operation sent, as far as it can be known: every store
+        as sent; where a message wrote only stores the device never reports (a capture's
+        filters, the boot picture, an IR curve the model only writes), which leaves the whole
+        unknowable, every store of the operation it does report (the capture's info record, the
+        IR's record and samples). */
+    bool holdsAsSent (const SimLedger& ledger, const lumen::sim::SimDeviceState& now) const
+    {
+        const auto finding = ledger.judge (now, true);
+        const auto touched = ledger.touched();
+        return finding == SimLedger::Finding::asSent
+            || (finding == SimLedger::Finding::unreadable && std::all_of (touched.begin(), touched.end(), [&] (const SimStore& s) {
+                    return ! readable (s, traits()) || storeBytes (now, s) == storeBytes (ledger.sent(), s);
+                }));
+    }
+
+    /** Whether the program told the user that the cell's operation ended well, from what it
+        showed while the operation ran (told) and what it handed back. A success hint counts for
+        every kind; besides, each kind tells in its own way. A doubt is the news or any hint but
+        a success's ("Swap Drops Edit" tells a swap that went, its edit left behind). */
+    bool toldDone() const
+    {
+        const juce::StringArray successes { juce::translate ("Saved Preset Successfully"), juce::translate ("Load Preset Successfully"),
+                                            juce::translate ("IR Update Successfully"), juce::translate ("Paste IR Successfully"),
+                                            juce::translate ("Picture Successfully"), juce::translate ("Swap Drops Edit") };
+        auto hints = told != nullptr ? told->hints : juce::StringArray();
+        if (const auto onScreen = hintShown(); onScreen.isNotEmpty() && hints[hints.size() - 1] != onScreen)
+            hints.add (onScreen);
+        bool doubt = news() != nullptr;
+        for (const auto& hint : hints)
+        {
+            if (successes.contains (hint))
+                return true;
+            doubt = true;
+        }
+        const auto posted = [this] (int id) { return told != nullptr && told->wasPosted (id); };
+        switch (GetParam().kind)
+        {
+            // A save and an upload hand their result back, which their panels tell ("Saved
+            // Preset Successfully", "IR Update Successfully", "The capture NAME is loaded.");
+            // Borel's cabinet chooser tells its upload from NOTIFY_PRESET_IR_UPLOADED.
+            case Kind::save:
+            case Kind::saveAs:
+                return saved.value_or (false);
+            case Kind::irUpload:
+                return uploaded.value_or (false) || (borel() && posted (NOTIFY_PRESET_IR_UPLOADED));
+            case Kind::captureUpload:
+                return uploaded.value_or (false);
+            // An import shows "Load Preset Successfully" (a hint, above); an import of all
+            // presets leaves its progress card standing at "Finished".
+            case Kind::presetImport:
+                return false;
+            case Kind::allPresetsImport:
+            {
+                auto* progress = dynamic_cast<KivPresetProgressPanel*> (CommonCode::GetInstancePtr()->getCurrentPopupPanel());
+                return progress != nullptr && progress->isFinished();
+            }
+            // The paste panel tells "Paste IR Successfully" on NOTIFY_IR_PASTED, the boot picture
+            // panel "Picture Successfully" on NOTIFY_BOOT_PICTURE_DONE.
+            case Kind::irPaste:
+                return posted (NOTIFY_IR_PASTED);
+            case Kind::bootPicture:
+                return posted (NOTIFY_BOOT_PICTURE_DONE);
+            // A scene copy makes the copy current in the preset it copied in: the window shows
+            // the target scene of the preset it edited.
+            case Kind::sceneCopy:
+                return ! doubt && library().currentSlot() == editedAtStart && mirror()->getCurrentSceneIndex() == slot;
+            // These tell nothing when done: ending without a doubt is their success.
+            case Kind::irApply:
+            case Kind::irDelete:
+            case Kind::captureDelete:
+            case Kind::presetSwap:
+            case Kind::settingsWrite:
+            case Kind::midiMapApply:
+                return ! doubt;
+            // The device's own, which the program sends nothing for (no answer to fault): its
+            // end is the restore panel's.
+            case Kind::factoryRestore:
+                return false;
+        }
+        return false;
     }
 
     /** An operation that starts without a result to hand back runs, or has sent its writes already. */
@@ -1080,10 +1216,10 @@ const std::map<Kind, Recipe>& recipes()
               auto* irs = c.model().irs();
               if (c.GetParam().target == Target::library)
               {
-                  const auto starts = irs->importToLibrary ({ { c.slot, wav, "CUTIR" } }, {});
+                  const auto starts = irs->importToLibrary ({ { c.slot, wav, "CUTIR" } }, [&c] (bool ok, int) { c.uploaded = ok; });
                   return starts.size() == 1 && starts[0] == device::IRDevice::Start::started;
               }
-              return irs->importToPreset (wav, "CUTIR", {}) == device::IRDevice::Start::started;
+              return irs->importToPreset (wav, "CUTIR", [&c] (bool ok, int) { c.uploaded = ok; }) == device::IRDevice::Start::started;
           } } },
         // Repeated answer: an earlier Apply into another preset, answered, gives the device an
         // answer to repeat.
@@ -1188,7 +1324,7 @@ const std::map<Kind, Recipe>& recipes()
                   g1[i] = 0.001f * (float) (i % 13);
                   g2[i] = -0.002f * (float) (i % 7);
               }
-              return c.model().captures()->upload (0, 0, record.data(), g1.data(), g2.data(), {});
+              return c.model().captures()->upload (0, 0, record.data(), g1.data(), g2.data(), [&c] (bool ok) { c.uploaded = ok; });
           } } },
         { Kind::captureDelete, { hasCaptures, nothingToReady, [] (CablePullFaultMatrix& c) { return c.model().captures()->deleteCapture (0); } } },
         { Kind::presetSwap, { always, [] (CablePullFaultMatrix& c) {
@@ -1457,6 +1593,11 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
         });
     }
     ListTaker lists (operations());
+    if (answerFault (cell.way))
+    {
+        told = std::make_unique<ToldLog>();
+        editedAtStart = library().currentSlot();
+    }
     ASSERT_TRUE (recipe.start (*this)) << "the operation did not start\n" << sim->dumpLog();
     if (answerFault (cell.way))
     {
@@ -1521,7 +1662,7 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
             EXPECT_EQ (news(), nullptr) << "no news without a cut";
         }
         // Success is told only where the device holds everything that was sent.
-        const bool success = finding == SimLedger::Finding::asSent || finding == SimLedger::Finding::unreadable;
+        const bool success = holdsAsSent (ledger, sim->getState());
         if (saved.has_value() && ! endedUnconfirmed)
             EXPECT_EQ (*saved, success) << "the save's result";
         auto* hint = CommonCode::GetInstancePtr()->getHintPanel();
