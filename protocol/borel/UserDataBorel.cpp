@@ -74,6 +74,7 @@ void UserDataBorel::prepareConnect()
     // What the connect reads is what the device holds: a USB setting of the user's that no
     // read-back covered before the connection went does not outlive it.
     usbUnread = {};
+    usbUnsent = {};
     usbAwaited.fill (-1);
 }
 
@@ -450,7 +451,10 @@ bool UserDataBorel::applyDeviceControlChange (int cc, uint8_t value)
     // read takes the device's value (whether the device holds what was sent is still judged).
     if (const int u = usbOf (framingB::global::usbRouting + cc - framingB::controller::usbRouting);
         cc >= framingB::controller::usbRouting && u >= 0)
+    {
         usbUnread[(size_t) u] = false;
+        usbUnsent[(size_t) u] = false;
+    }
     if (! inside (blockSent, cc))
         return false;
     // The device's own change of the block: where the program's last change of it was another
@@ -514,6 +518,7 @@ void UserDataBorel::storeUsbSetting (int index, uint8_t value)
         return;
     globalParameters[(size_t) index] = value;
     usbUnread[(size_t) u] = true;
+    usbUnsent[(size_t) u] = true;
 }
 
 void UserDataBorel::sendUsbSetting (int index, uint8_t value)
@@ -524,13 +529,15 @@ void UserDataBorel::sendUsbSetting (int index, uint8_t value)
         return;
     globalParameters[(size_t) index] = value;
     usbUnread[(size_t) u] = true;
+    usbUnsent[(size_t) u] = false;
     usbAwaited[(size_t) u] = value;
 }
 
 void UserDataBorel::askUsbReadBack()
 {
     const juce::ScopedLock sl (lock);
-    usbUnread = {};
+    // A setting stored but not sent yet is not what the device holds: the read leaves it.
+    usbUnread = usbUnsent;
 }
 
 bool UserDataBorel::usbSettingsHold (const framingB::GlobalParameters& read) const
@@ -550,11 +557,6 @@ void UserDataBorel::endUsbReadBack()
             usbAwaited[u] = -1;
 }
 
-bool UserDataBorel::usbSettingsUnread() const
-{
-    const juce::ScopedLock sl (lock);
-    return std::find (usbUnread.begin(), usbUnread.end(), true) != usbUnread.end();
-}
 
 int UserDataBorel::getCurrentPresetSlot() const { const juce::ScopedLock sl (lock); return globalParameters[framingB::global::currentSlot]; }
 

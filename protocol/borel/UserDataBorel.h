@@ -205,7 +205,8 @@ public:
     /** The program sends USB setting `index` as `value` now: stored as storeUsbSetting, and
         awaited from the device. */
     void sendUsbSetting (int index, uint8_t value);
-    /** A read-back of the block is asked now: the settings sent so far take what it reads. */
+    /** A read-back of the block is asked now: the settings sent so far take what it reads (one
+        stored and not yet sent keeps the program's value). */
     void askUsbReadBack();
     /** Whether the block `read` holds every USB setting awaited and not sent again since the
         last read-back was asked: the value last sent (a change the device's own user made since
@@ -214,8 +215,6 @@ public:
     /** The read-back asked last is judged: its settings are awaited no more (those sent since
         stay awaited). */
     void endUsbReadBack();
-    /** Whether a USB setting is sent, or stored to send, and not yet covered by a read-back. */
-    bool usbSettingsUnread() const;
     int getCurrentPresetSlot() const;
     /** Makes `slot` the current slot, the bank flag following it; the edit buffer is left alone. */
     void setCurrentPresetSlot (int slot);
@@ -297,6 +296,9 @@ private:
         keeps the program's value), and the value last sent that the device should hold (-1:
         none awaited). */
     std::array<bool, 3> usbUnread {};
+    /** Per USB setting: stored to send (OK) and not sent yet; a read-back asked meanwhile
+        leaves it the program's value. */
+    std::array<bool, 3> usbUnsent {};
     std::array<int, 3> usbAwaited { -1, -1, -1 };
 
     JUCE_DECLARE_NON_COPYABLE (UserDataBorel)

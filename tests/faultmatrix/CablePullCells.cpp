@@ -1610,7 +1610,9 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
             // Nothing answers the controllers: the read after them decides. Doubt is told
             // exactly where the device does not hold what was last sent, and nothing is sent again.
             const bool holds = sim->ledger().judge (sim->getState(), true) == SimLedger::Finding::asSent;
-            EXPECT_EQ (hintShown() == juce::translate ("Operation Uncertain"), ! holds) << "hint: " << hintShown() << "\n" << sim->dumpLog (60);
+            const auto uncertain = juce::translate ("Operation Uncertain");
+            const bool doubt = hintShown() == uncertain || (told != nullptr && told->hints.contains (uncertain));
+            EXPECT_EQ (doubt, ! holds) << "hint: " << hintShown() << "\n" << sim->dumpLog (60);
             if (! cell.drag)
             {
                 auto sent = writtenOnce ({ { SimRequest::controlChange, 3 } });
