@@ -53,12 +53,8 @@ struct Link
 
     ~Link()
     {
-        KivMidi::GetInstancePtr()->removeAllListeners();
-        io->removeAllMsgInList();
         // What is still in flight uses this link's objects: let it end before they go.
-        device.unplug();
-        backend().waitUntilInputIdle (10000);
-        EXPECT_TRUE (drainMessageThread());
+        lumen::test::endDeviceLink (*io, [this] { device.unplug(); });
     }
 
     bool drained (int timeoutMs = 20000)
