@@ -48,8 +48,9 @@ public:
         refused. */
     virtual bool upload (uint8_t slot, uint8_t type, const uint8_t* record128, const float* g1, const float* g2,
                          std::function<void (bool)> done) = 0;
-    /** Queues the deletion of a slot as the model's one operation, which ends when the device
-        has answered it or it was dropped. False (nothing queued) when refused. */
+    /** Queues the deletion of a slot as the model's one operation; once the device has answered
+        it or it was dropped, every slot's name is read again (the names empty meanwhile), and
+        the operation ends with that read. False (nothing queued) when refused. */
     virtual bool deleteCapture (uint8_t slot) = 0;
     /** Empties the names and requests every slot's name again (a read: no operation). */
     virtual void resetAllNames() = 0;

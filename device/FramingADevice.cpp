@@ -368,7 +368,9 @@ private:
             if (! ticket)
                 return false;
             // Its answer names nothing (a repeat of an earlier one looks the same): once it is
-            // answered the slots' names are read back, and the program's follow the device's.
+            // answered (or dropped) the slots' names are read back, once, and the program's
+            // follow the device's. The device takes messages in order, and an info answer is
+            // taken only for the slot it names, so one read shows what the device holds.
             Operations::afterReads ([this, &ticket, slot] {
                 const Operations::Ticket::Open open (ticket);
                 d.protocol().deleteBlackBox (headerByte(), slot);

@@ -249,12 +249,9 @@ public:
         }, [this, run] {
             if (ops.cutByLostConnection() || run->writes->empty())
                 return run->ticket.finish();
-            auto reads = framingAReads (m(), p());
-            Operations::afterReads ([run, &reads] {
-                const Operations::Ticket::Open open (run->ticket);
-                for (const auto& w : *run->writes)
-                    reads.queue (w);
-            }, [this, run, reads] { judgeApply (run, reads); });
+            const auto reads = framingAReads (m(), p());
+            const Operations::Ticket::Open open (run->ticket);
+            readBack (*run->writes, reads, [this, run, reads] { judgeApply (run, reads); });
         });
     }
 
@@ -309,44 +306,54 @@ public:
         shown). Message thread. */
     void tellUncertain (std::shared_ptr<ApplyRun> run)
     {
-        Operations::afterReads ([this, run] {
-            const Operations::Ticket::Open open (run->ticket);
-            std::vector<int> presets { run->preset };
-            if (currentPreset() != run->preset)
-                presets.push_back (currentPreset());
-            p().readBackIRsUncertain (presets);
-        }, [run] {
-            run->ticket.told();
-            run->ticket.finish();
+        std::vector<int> presets { run->preset };
+        if (currentPreset() != run->preset)
+            presets.push_back (currentPreset());
+        tellUncertain (run->ticket, presets, -1);
+    }
+
+    /** A write the device does not hold as sent: the IRs of `presets` and of library slot
+        `librarySlot` (-1: none) are read again, the user is told it may not have completed
+        (what the device holds is shown), and the operation ends once they are read. Nothing
+        goes again. Message thread. */
+    void tellUncertain (Operations::Ticket ticket, const std::vector<int>& presets, int librarySlot)
+    {
+        Operations::afterReads ([this, &ticket, &presets, librarySlot] {
+            const Operations::Ticket::Open open (ticket);
+            p().readBackIRsUncertain (presets, librarySlot);
+        }, [ticket]() mutable {
+            ticket.told();
+            ticket.finish();
         });
     }
 
     bool deletePresetIR (int preset) override
     {
-        if (preset < 0 || preset >= m().traits.presetCount)
-            return false;
-        auto ticket = ops.start (Operations::Kind::irDelete,
-                                 writesReport (writelist::irDelete (false, preset, writelist::bytesOf (m().getPresetIRRecord (preset)),
-                                                                    writelist::bytesOf (irimport::deletedRecord())),
-                                               framingAReads (m(), p())));
-        if (! ticket)
-            return false;
-        sendConfirmed (ticket, irDeleteWrites (false, preset), [this, preset] (Completion answered) { p().deleteIR ((uint8_t) preset, std::move (answered)); },
-                       { preset }, -1, {});
-        return true;
+        return preset >= 0 && preset < m().traits.presetCount && deleteSlotIR (false, preset);
     }
 
     bool deleteLibraryIR (int slot) override
     {
-        if (slot < 0 || slot >= librarySlotCount())
-            return false;
-        auto ticket = ops.start (Operations::Kind::irDelete,
-                                 writesReport (writelist::irDelete (true, slot, writelist::bytesOf (recordAt (slot)), writelist::bytesOf (irimport::deletedRecord())),
-                                               framingAReads (m(), p())));
+        return slot >= 0 && slot < librarySlotCount() && deleteSlotIR (true, slot);
+    }
+
+    /** Deletes the IR of preset `slot`, or of library slot `slot`, as the model's one
+        operation. False when refused. */
+    bool deleteSlotIR (bool library, int slot)
+    {
+        // What it writes: the slot's record becomes the deleted one.
+        const auto before = library ? recordAt (slot) : m().getPresetIRRecord (slot);
+        auto writes = std::make_shared<const Operations::Writes> (
+            writelist::irDelete (library, slot, writelist::bytesOf (before), writelist::bytesOf (irimport::deletedRecord())));
+        auto ticket = ops.start (Operations::Kind::irDelete, writesReport (*writes, framingAReads (m(), p())));
         if (! ticket)
             return false;
-        sendConfirmed (ticket, irDeleteWrites (true, slot), [this, slot] (Completion answered) { p().deleteCollectionIR ((uint8_t) slot, std::move (answered)); },
-                       {}, slot, {});
+        sendConfirmed (ticket, writes, [this, library, slot] (Completion answered) {
+            if (library)
+                p().deleteCollectionIR ((uint8_t) slot, std::move (answered));
+            else
+                p().deleteIR ((uint8_t) slot, std::move (answered));
+        }, library ? std::vector<int>() : std::vector<int> { slot }, library ? slot : -1, {});
         return true;
     }
 
@@ -365,14 +372,6 @@ public:
     }
 
     using Completion = KivMidiTransmissionFramingA::Completion;
-
-    /** What deleting an IR writes: the slot's record becomes the deleted one. */
-    std::shared_ptr<const Operations::Writes> irDeleteWrites (bool library, int slot) const
-    {
-        const auto before = library ? recordAt (slot) : m().getPresetIRRecord (slot);
-        return std::make_shared<const Operations::Writes> (
-            writelist::irDelete (library, slot, writelist::bytesOf (before), writelist::bytesOf (irimport::deletedRecord())));
-    }
 
     /** Sends a write whose answer names its slots and nothing of what it wrote (a delete, a
         paste): an earlier identical request's answer, repeated, reads the same. Once answered,
@@ -393,28 +392,17 @@ public:
         }, [this, ticket, writes, answered, presets, librarySlot, done]() mutable {
             if (ops.cutByLostConnection() || ! answered->load())
                 return ticket.finish();
-            auto reads = framingAReads (m(), p());
-            Operations::afterReads ([&ticket, &writes, &reads] {
-                const Operations::Ticket::Open open (ticket);
-                for (const auto& w : *writes)
-                    reads.queue (w);
-            }, [this, ticket, writes, reads, presets, librarySlot, done]() mutable {
+            const auto reads = framingAReads (m(), p());
+            const Operations::Ticket::Open open (ticket);
+            readBack (*writes, reads, [this, ticket, writes, reads, presets, librarySlot, done]() mutable {
                 if (ops.cutByLostConnection())
                     return ticket.finish();
-                if (judgeWrites (*writes, reads).holds == Operations::Holds::done)
-                {
-                    if (done)
-                        done();
-                    ticket.told();
-                    return ticket.finish();
-                }
-                Operations::afterReads ([this, &ticket, &presets, librarySlot] {
-                    const Operations::Ticket::Open open (ticket);
-                    p().readBackIRsUncertain (presets, librarySlot);
-                }, [ticket]() mutable {
-                    ticket.told();
-                    ticket.finish();
-                });
+                if (judgeWrites (*writes, reads).holds != Operations::Holds::done)
+                    return tellUncertain (ticket, presets, librarySlot);
+                if (done)
+                    done();
+                ticket.told();
+                ticket.finish();
             });
         });
     }

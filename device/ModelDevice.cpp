@@ -71,6 +71,14 @@ bool SettingsDevice::linkOpen() const
     return io != nullptr && io->isInputOpen() && io->isOutputOpen();
 }
 
+void SettingsDevice::sendController (int controller, int value, int waitMs)
+{
+    if (controller < 0 || controller > 127)
+        return;
+    if (auto* io = port())
+        io->addControllerEvent (controller, value, waitMs);
+}
+
 PresetLibrary* PresetLibrary::forDevice (int deviceId)
 {
     auto* d = device::forId (deviceId);

@@ -49,8 +49,9 @@ public:
     //==============================================================================
     /** The controller in CC-table entry `entry`; -1 where there is none. */
     virtual int ccOfEntry (int entry) const = 0;
-    /** Queues a control change, followed by a pause of `waitMs`. */
-    virtual void sendController (int controller, int value, int waitMs) = 0;
+    /** Queues a control change on the port, followed by a pause of `waitMs`; nothing for a
+        controller outside 0..127 or without a port. */
+    void sendController (int controller, int value, int waitMs);
 
     //==============================================================================
     /** The firmware version text the device gave. */

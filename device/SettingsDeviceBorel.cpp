@@ -50,13 +50,6 @@ public:
     void writeBlock() override {}
 
     int ccOfEntry (int) const override { return -1; }
-    void sendController (int controller, int value, int waitMs) override
-    {
-        if (controller < 0 || controller > 127)
-            return;
-        if (auto* io = port())
-            io->addControllerEvent (controller, value, waitMs);
-    }
 
     juce::String firmwareVersion() const override { return {}; }
     int cpuLoad (int) const override { return 0; }

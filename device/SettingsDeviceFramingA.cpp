@@ -74,20 +74,11 @@ public:
             // sent are not sent again: the user is told the write may not have completed, and
             // the panels show the device's values.
             const auto sent = m().takeSystemSettingsToSend();
-            auto read = std::make_shared<std::atomic<bool>> (false);
             // The operation runs until the result is told.
-            Operations::afterReads ([p, &sent, read] {
+            writeThenReadBack ([p, &sent] (Completion read) {
                 p->setSystemSet (sent);
-                p->readBackSystemSet ([read] (int type, void*, unsigned long) {
-                    if (type > 0)
-                        read->store (true);
-                });
-            }, [this, sent, read, keep = RequestHold::current()] {
-                if (ops.cutByLostConnection())
-                    return;
-                if (! read->load() || ! m().systemSettingsHold (sent))
-                    ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain);
-            });
+                p->readBackSystemSet (std::move (read));
+            }, [this, sent] { return m().systemSettingsHold (sent); }, [keep = RequestHold::current()] (bool) {});
         }, [waiting = writeWaiting]
         {
             // Refused as busy (an operation started just as the wait ended): nothing went out.
@@ -98,14 +89,6 @@ public:
     }
 
     int ccOfEntry (int entry) const override { return entry < 0 ? -1 : m().getCCOfEntry (entry); }
-
-    void sendController (int controller, int value, int waitMs) override
-    {
-        if (controller < 0 || controller > 127)
-            return;
-        if (auto* io = port())
-            io->addControllerEvent (controller, value, waitMs);
-    }
 
     juce::String firmwareVersion() const override { return m().getVersion(); }
     int cpuLoad (int which) const override { return which == 1 ? m().getCPU1() : m().getCPU2(); }
@@ -161,19 +144,14 @@ public:
         // table read back, which the program's copy then takes. A table the device does not hold
         // is not sent again; the user is told the write may not have completed, and the panel
         // shows the device's table.
-        auto read = std::make_shared<std::atomic<bool>> (false);
-        Operations::afterReads ([this, &ticket, io, message, read] {
-            const Operations::Ticket::Open open (ticket);
+        const Operations::Ticket::Open open (ticket);
+        writeThenReadBack ([this, io, &message] (Completion read) {
             io->addOutputMessageFromData (message.data(), (int) message.size(), nullptr, [] (int, void*, unsigned long) {}, midiMapWaitMs);
             if (auto* p = framingAProtocol (deviceId))
-                p->getMidiPara ([read] (int, void*, unsigned long) { read->store (true); });
-        }, [this, ticket, table, read]() mutable {
-            if (ops.cutByLostConnection())
-                return ticket.finish();
-            if (read->load() && m().getCCTable() == table)
+                p->getMidiPara (std::move (read));
+        }, [this, table] { return m().getCCTable() == table; }, [ticket] (bool held) mutable {
+            if (held)
                 ticket.told();
-            else
-                ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain);
             ticket.finish();
         });
         return true;
@@ -186,6 +164,34 @@ public:
 
 private:
     UserDataFramingA& m() const { return *framingAMirror (deviceId); }
+
+    using Completion = KivMidiTransmissionFramingA::Completion;
+
+    /** Sends a write whose answer names nothing of what the device took (an earlier write's
+        answer, come late, reads the same) and, right behind it, a read of what it wrote: `send`
+        queues both, handing the read `read`, which learns its answer. Once the read has been
+        answered or dropped (message thread), `holds` says whether the program's copy, as the
+        read left it, shows the write held; a read unanswered or a write not held is not sent
+        again: the user is told it may not have completed. `ended` then learns whether it was
+        held. A connection lost meanwhile leaves the telling to the reconnect (`ended` learns
+        false). The requests carry the holds open on this thread. */
+    void writeThenReadBack (const std::function<void (Completion read)>& send, std::function<bool()> holds, std::function<void (bool held)> ended)
+    {
+        auto read = std::make_shared<std::atomic<bool>> (false);
+        Operations::afterReads ([&send, read] {
+            send ([read] (int type, void*, unsigned long) {
+                if (type > 0)
+                    read->store (true);
+            });
+        }, [this, read, holds = std::move (holds), ended = std::move (ended)] {
+            if (ops.cutByLostConnection())
+                return ended (false);
+            const bool held = read->load() && holds();
+            if (! held)
+                ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain);
+            ended (held);
+        });
+    }
 
     /** What a lost connection left of a write of `list`, judged from what the connect reads. */
     Operations::CutReport reportOf (writelist::List list) const

@@ -108,19 +108,22 @@ swapending::Exchange swapFound (Operations::Holds holds)
     }
 }
 
+void readBack (const Operations::Writes& writes, const RegionReads& reads, std::function<void()> then)
+{
+    Operations::afterReads ([&writes, &reads] {
+        if (reads.queue)
+            for (const auto& w : writes)
+                reads.queue (w);
+    }, std::move (then));
+}
+
 Operations::CutReport writesReport (Operations::Writes writes, RegionReads reads)
 {
     auto list = std::make_shared<const Operations::Writes> (std::move (writes));
     Operations::CutReport report;
     report.writes = list;
     report.check = [list, reads] (Operations::CutReport::FoundFn found) {
-        Operations::afterReads ([list, reads] {
-            if (reads.queue)
-                for (const auto& w : *list)
-                    reads.queue (w);
-        }, [list, reads, found] {
-            found (judgeWrites (*list, reads));
-        });
+        readBack (*list, reads, [list, reads, found] { found (judgeWrites (*list, reads)); });
     };
     return report;
 }

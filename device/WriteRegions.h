@@ -60,6 +60,12 @@ private:
     slots that do not hold the change. Message thread. */
 Operations::CutReport::Found judgeWrites (const Operations::Writes& writes, const RegionReads& reads);
 
+/** Reads back every region of `writes` (RegionReads::queue), with the holds open on this thread
+    (an operation's Ticket::Open keeps it running until the reads are answered). `then` runs on
+    the message thread once every request those reads queued, and every one their answers
+    queued in turn, has been answered or dropped: judgeWrites then tells what they found. */
+void readBack (const Operations::Writes& writes, const RegionReads& reads, std::function<void()> then);
+
 /** The cut report of an operation that writes `writes`: once the device is back, every region
     is read again (and every request those reads queue answered) and judged as one. The reads
     make the program's copy of what the operation touched the device's again (an IR slot's

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -356,28 +357,37 @@ bool KIV_MIDI_IO::controlMayHaveCrossed (std::chrono::steady_clock::time_point a
     });
 }
 
+namespace
+{
+/** How long before the moment the millisecond counter read `counterMs` the port received
+    `message`, ms: nothing for a message without a stamp, or with one the counter cannot have
+    given before then (later, or more than a minute older). */
+std::optional<double> receivedAgoMs (const MidiMessage& message, double counterMs)
+{
+    const double stamp = message.getTimeStamp();
+    if (! (stamp > 0.0))
+        return std::nullopt;
+    // The ports stamp with the 32-bit millisecond counter, which wraps.
+    constexpr double counterSpanMs = 4294967296.0;
+    const double ageMs = std::fmod (counterMs - stamp * 1000.0 + counterSpanMs, counterSpanMs);
+    if (! (ageMs > 0.0) || ageMs > 60000.0)
+        return std::nullopt;
+    return ageMs;
+}
+} // namespace
+
 std::chrono::steady_clock::time_point portArrivalOf (const MidiMessage& message)
 {
     const auto now = std::chrono::steady_clock::now();
-    const double stamp = message.getTimeStamp();
-    if (! (stamp > 0.0))
+    const auto ageMs = receivedAgoMs (message, Time::getMillisecondCounterHiRes());
+    if (! ageMs)
         return now;
-    // The ports stamp with the 32-bit millisecond counter, which wraps.
-    constexpr double counterSpanMs = 4294967296.0;
-    const double ageMs = std::fmod (Time::getMillisecondCounterHiRes() - stamp * 1000.0 + counterSpanMs, counterSpanMs);
-    if (! (ageMs > 0.0) || ageMs > 60000.0)
-        return now;
-    return now - std::chrono::microseconds ((std::int64_t) (ageMs * 1000.0));
+    return now - std::chrono::microseconds ((std::int64_t) (*ageMs * 1000.0));
 }
 
 bool portReceivedBefore (const MidiMessage& message, double counterMs)
 {
-    const double stamp = message.getTimeStamp();
-    if (! (stamp > 0.0))
-        return false;
-    constexpr double counterSpanMs = 4294967296.0;
-    const double earlierByMs = std::fmod (counterMs - stamp * 1000.0 + counterSpanMs, counterSpanMs);
-    return earlierByMs > 0.0 && earlierByMs <= 60000.0;
+    return receivedAgoMs (message, counterMs).has_value();
 }
 
 void KIV_MIDI_IO::removeAllLocked()

@@ -438,9 +438,8 @@ void KivImagePanel::deleteSelected()
 {
     if (! access->deleteCapture (targetSlot()))
         return;
+    // The deletion reads the slots' names back itself once the device has answered it.
     errorLabel->setText ({}, juce::dontSendNotification);
-    access->resetAllNames();
-    access->resetAllNames();
     disablePanel();
     juce::KivDelayedCalls::callAfterDelay (1000, [safe = juce::Component::SafePointer<KivImagePanel> (this)]
     {

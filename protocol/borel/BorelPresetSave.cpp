@@ -67,12 +67,15 @@ private:
     bool targetHolds (bool deviceSaved) const
     {
         const auto stored = proto.mirror.getStoredPreset (target);
-        if (! stored)
-            return false;
+        return stored && (holdsWritten (*stored) || (deviceSaved && ! liveedits::borelBeyond (written, *stored)));
+    }
+    /** Whether `stored`, read from the target, holds what was written: every byte as sent, but
+        for the bytes the model keeps in a form of its own. Any thread. */
+    bool holdsWritten (const Preset& stored) const
+    {
         const std::vector<uint8_t> sent (written.begin(), written.end());
         return writelist::presetHeld (writelist::borelPreset (target, { before.begin(), before.end() }, sent, traits::ownFormOf (traits::borel)),
-                                      target, { stored->begin(), stored->end() })
-            || (deviceSaved && ! liveedits::borelBeyond (written, *stored));
+                                      target, { stored.begin(), stored.end() });
     }
 
     KivMidiTransmissionBorel& proto;
@@ -263,11 +266,7 @@ void KivMidiTransmissionBorel::PresetSaveTransfer::readBack (bool accepted, std:
             if (! accepted || copyFrom >= 0)
                 return;
             const auto held = proto.mirror.getStoredPreset (target);
-            if (! held || *held == written)
-                return;
-            const std::vector<uint8_t> sent (written.begin(), written.end()), read (held->begin(), held->end());
-            const auto list = writelist::borelPreset (target, { before.begin(), before.end() }, sent, traits::ownFormOf (traits::borel));
-            if (writelist::presetHeld (list, target, read))
+            if (held && *held != written && holdsWritten (*held))
                 proto.mirror.storeOwnForm (target, written, *held);
         });
     }

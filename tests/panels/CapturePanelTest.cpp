@@ -288,7 +288,7 @@ TEST_P (CapturePanel, ALostCaptureIsToldOnce)
     EXPECT_EQ (p.getSlotLabel (0)->getText(), juce::String (device->getState().captures[0].name()));
 }
 
-TEST_P (CapturePanel, DeleteSendsItsMessageThenReadsTheNamesTwice)
+TEST_P (CapturePanel, DeleteSendsItsMessageThenReadsTheNamesOnce)
 {
     auto& p = open();
     Mouse::click (p, p.getSlotLabel (3)->getBounds().getCentre());
@@ -300,13 +300,19 @@ TEST_P (CapturePanel, DeleteSendsItsMessageThenReadsTheNamesTwice)
     expected.resize (176, 0x00);
     expected.push_back (0xF7);
     EXPECT_EQ (sent.front(), expected);
-    // The panel reads the names twice; the delete's own read-back (its answer names nothing) may add a third.
-    EXPECT_GE (device->requestCount (SimRequest::captureInfoRead), 2 * slots);
     EXPECT_TRUE (pumpUntil ([this] {
         const auto info = device->getState().captures[3].info;
         return std::all_of (info.begin(), info.end(), [] (uint8_t b) { return b == 0; });
     }, 3000));
     EXPECT_TRUE (pumpUntil ([&p] { return p.isPanelEnabled(); }, 3000));
+    ASSERT_TRUE (env.settleLink());
+    // Its answer names nothing: the names are read back once after it, and show what the device holds.
+    EXPECT_EQ (device->requestCount (SimRequest::captureInfoRead), slots);
+    for (int slot = 0; slot < slots; ++slot)
+    {
+        const juce::String held (device->getState().captures[(size_t) slot].name());
+        EXPECT_EQ (p.getSlotLabel (slot)->getText(), held.isEmpty() ? device::CaptureSlotAccess::rowLabel (slot) : held) << slot;
+    }
 }
 
 TEST_P (CapturePanel, AClosedPanelGetsNoConversionResultAndTheDeviceNothing)
