@@ -97,9 +97,15 @@ public:
     virtual int usb (Usb which) const = 0;
     /** Whether a controller the device sent is one of them. */
     virtual bool isUsbController (int controller) const = 0;
-    /** Sends one of them (not stored). */
+    /** The controller that carries `which`; -1 where the model has none. */
+    virtual int usbController (Usb which) const = 0;
+    /** Sends one of them now. The program takes it as what the device holds; once the
+        settings sent have rested, the device's are read back (the user's later changes stay),
+        and where the device does not hold what was sent the user is told the write may not
+        have completed (nothing is sent again; NOTIFY_SYSTEM_SETTINGS: the device's values). */
     virtual void sendUsb (Usb which, int value) = 0;
-    /** Stores the three and sends them, after the operation that runs if one does. */
+    /** Stores the three and sends them, after the operation that runs if one does; read back
+        after them as sendUsb's are. */
     virtual void storeUsb (int routing, int record, int playback) = 0;
 };
 } // namespace device

@@ -6,9 +6,22 @@
 #include "device/WriteRegions.h"
 #include "catalogue/DeviceId.h"
 
+#include "link/DeviceTime.h"
+#include "link/KivMessageManager.h"
+#include "link/NotificationId.h"
+#include "protocol/ProtocolHost.h"
+#include "protocol/RequestHold.h"
+#include "protocol/borel/KivMidiTransmissionBorel.h"
 #include "protocol/borel/UserDataBorel.h"
 #include "protocol/codec/FramingB.h"
 #include "protocol/codec/WriteLists.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <optional>
 
 namespace device
 {
@@ -23,6 +36,9 @@ constexpr UsbRow usbRows[] = {
 };
 /** The pause after each USB controller, ms. */
 constexpr int usbWaitMs = 20;
+/** How long the USB settings rest after the last one sent before they are read back, ms of
+    device time: a fader drag sends a controller at every step, and one read follows its end. */
+constexpr int usbSettleMs = 250;
 
 const UsbRow& rowOf (SettingsDevice::Usb which)
 {
@@ -79,38 +95,228 @@ public:
         return false;
     }
 
-    void sendUsb (Usb which, int value) override { sendController (rowOf (which).controller, value, usbWaitMs); }
+    int usbController (Usb which) const override { return rowOf (which).controller; }
+
+    void sendUsb (Usb which, int value) override
+    {
+        auto* io = port();
+        if (io == nullptr || value < 0 || value > 127)
+            return;
+        const auto before = usbBytes();
+        sendNow (rowOf (which), value);
+        noteSent (rowOf (which).byte, before);
+    }
 
     void storeUsb (int routing, int record, int playback) override
     {
         auto& g = m();
         const auto before = usbBytes();
-        g.setGlobalParameter (rowOf (Usb::routing).byte, (uint8_t) routing);
-        g.setGlobalParameter (rowOf (Usb::record).byte, (uint8_t) record);
-        g.setGlobalParameter (rowOf (Usb::playback).byte, (uint8_t) playback);
-        // The three controllers are a settings write of their own until they have gone out,
-        // after the operation that runs, if one does; they carry the values stored when they
-        // go out, one settings byte each, in this order. Cut by a lost connection, the write is
-        // judged from the global parameters as the connect read them again.
+        g.storeUsbSetting (rowOf (Usb::routing).byte, (uint8_t) routing);
+        g.storeUsbSetting (rowOf (Usb::record).byte, (uint8_t) record);
+        g.storeUsbSetting (rowOf (Usb::playback).byte, (uint8_t) playback);
+        // The three controllers are a settings write of their own until the device's global
+        // parameters were read back after them, after the operation that runs, if one does;
+        // they carry the values stored when they go out, one settings byte each, in this order.
+        // Cut by a lost connection, the write is judged from the global parameters as the
+        // connect read them again.
         operationsFor (DEVICE_ID_BOREL).queueWhenIdleWith (Operations::Kind::settingsWrite, [before] {
-            std::vector<int> bytes;
-            for (auto& r : usbRows)
-                bytes.push_back (r.byte);
-            RegionReads reads;
-            reads.now = [] (const writecheck::Written& w) -> std::optional<std::vector<uint8_t>> {
-                if (w.area != writecheck::Written::Area::settings || w.offset >= (size_t) framingB::globalParameterSize)
-                    return std::nullopt;
-                return std::vector<uint8_t> { m().getGlobalParameter ((int) w.offset) };
-            };
-            return writesReport (writelist::settingsControllers (bytes, before, usbBytes()), reads);
-        }, [this] {
-            for (auto& r : usbRows)
-                sendUsb (r.which, usb (r.which));
+            return reportOf (allBytes(), before);
+        }, [this, before, weak = std::weak_ptr<Run> (run)] {
+            auto r = weak.lock();
+            if (r == nullptr)
+                return;
+            // A run of single changes still waiting for its read joins this one: this read
+            // follows every controller sent.
+            if (! r->active)
+                *r = Run { true, false, r->sends, before, {}, {}, {}, {} };
+            r->bytes = allBytes();
+            r->hold = RequestHold::current();
+            ++r->sends;
+            for (auto& row : usbRows)
+                sendNow (row, usb (row.which));
+            queueRead (r, 0);
         });
     }
 
 private:
     static UserDataBorel& m() { return *UserDataBorel::GetInstancePtr(); }
+    static KivMidiTransmissionBorel& protocol() { return *KivMidiTransmissionBorel::GetInstancePtr(); }
+    static Operations& ops() { return operationsFor (DEVICE_ID_BOREL); }
+
+    /** A run of USB settings sent one by one (a fader drag, a routing click, Cancel), or the
+        three of OK, until the global parameters read back after its last one were judged. The
+        controllers are answered by nothing, so the run is a settings write of its own from its
+        first controller (where no other operation runs then; else from when its read can go),
+        and ends with its read-back. Message thread. */
+    struct Run
+    {
+        bool active = false;
+        bool reading = false;          ///< a read-back is on its way
+        int sends = 0;                 ///< controllers sent in the run so far
+        std::vector<uint8_t> before;   ///< the USB settings as the program knew them before the run
+        std::vector<uint8_t> shown;    ///< the USB settings in the program when its read-back was asked
+        std::vector<int> bytes;        ///< the global bytes the run sent, in the order first sent
+        Operations::Ticket ticket;     ///< the run's own operation, where it could start one
+        std::shared_ptr<void> hold;    ///< the operation the run's read-back belongs to
+    };
+    const std::shared_ptr<Run> run = std::make_shared<Run>();
+
+    /** The device's answer to a read-back, taken on the MIDI input thread. */
+    struct Answer
+    {
+        std::mutex lock;
+        std::optional<framingB::GlobalParameters> block;
+    };
+
+    static std::vector<int> allBytes()
+    {
+        std::vector<int> bytes;
+        for (auto& r : usbRows)
+            bytes.push_back (r.byte);
+        return bytes;
+    }
+
+    /** What a write of the USB bytes `bytes` (their values before it: `before`, all three)
+        leaves, judged from the global parameters after a reconnect. */
+    static Operations::CutReport reportOf (const std::vector<int>& bytes, const std::vector<uint8_t>& before)
+    {
+        std::vector<uint8_t> was, sent;
+        for (int b : bytes)
+        {
+            const size_t u = (size_t) (b - framingB::global::usbRouting);
+            was.push_back (u < before.size() ? before[u] : 0);
+            sent.push_back (m().getGlobalParameter (b));
+        }
+        RegionReads reads;
+        reads.now = [] (const writecheck::Written& w) -> std::optional<std::vector<uint8_t>> {
+            if (w.area != writecheck::Written::Area::settings || w.offset >= (size_t) framingB::globalParameterSize)
+                return std::nullopt;
+            return std::vector<uint8_t> { m().getGlobalParameter ((int) w.offset) };
+        };
+        return writesReport (writelist::settingsControllers (bytes, was, sent), reads);
+    }
+
+    /** Sends one USB controller with `value`, which the program now awaits from the device. */
+    void sendNow (const UsbRow& row, int value)
+    {
+        m().sendUsbSetting (row.byte, (uint8_t) value);
+        sendController (row.controller, value, usbWaitMs);
+    }
+
+    /** A single USB controller went out: it joins the run, and the run's read-back waits until
+        the settings have rested. */
+    void noteSent (int byte, const std::vector<uint8_t>& before)
+    {
+        auto& r = *run;
+        if (! r.active)
+        {
+            r = Run { true, false, r.sends, before, {}, {}, {}, {} };
+            r.ticket = ops().tryStart (Operations::Kind::settingsWrite, reportOf ({ byte }, before));
+            r.hold = r.ticket.hold();
+        }
+        if (std::find (r.bytes.begin(), r.bytes.end(), byte) == r.bytes.end())
+            r.bytes.push_back (byte);
+        ++r.sends;
+        if (r.ticket)
+            r.ticket.whenCut (reportOf (r.bytes, r.before));
+        settleThenRead();
+    }
+
+    /** Reads back once no further controller of the run has gone out for usbSettleMs. */
+    void settleThenRead()
+    {
+        juce::Timer::callAfterDelay (juce::KivDeviceTime::scaled (usbSettleMs), [this, weak = std::weak_ptr<Run> (run), at = run->sends] {
+            auto r = weak.lock();
+            // A later controller waits on; a read on its way is judged first (and then waits).
+            if (r == nullptr || ! r->active || r->sends != at || r->reading)
+                return;
+            if (r->hold != nullptr)
+            {
+                const RequestHold hold (r->hold);
+                queueRead (r, 0);
+                return;
+            }
+            // The run started beside another operation: its read-back waits for that one's end
+            // and runs as a settings write, which no other operation interrupts.
+            ops().queueWhenIdleWith (Operations::Kind::settingsWrite, [weak] {
+                auto again = weak.lock();
+                return again != nullptr ? reportOf (again->bytes, again->before) : reportOf ({}, {});
+            }, [this, weak] {
+                if (auto again = weak.lock(); again != nullptr && again->active && ! again->reading)
+                {
+                    again->hold = RequestHold::current();
+                    queueRead (again, 0);
+                }
+            }, [this, weak] {
+                if (auto again = weak.lock(); again != nullptr && again->active)
+                    settleThenRead();
+            });
+        });
+    }
+
+    /** Reads the global parameters back behind the controllers sent (the link sends in order);
+        `attempt` 1 is the read once more of a block that did not hold what was sent. */
+    void queueRead (const std::shared_ptr<Run>& r, int attempt)
+    {
+        r->reading = true;
+        if (attempt == 0)
+            r->shown = usbBytes();
+        m().askUsbReadBack();
+        const int asked = r->sends;
+        auto answer = std::make_shared<Answer>();
+        Operations::afterReads ([answer] {
+            protocol().readGlobalParameters ([answer] (const framingB::GlobalParameters& g) {
+                const std::lock_guard<std::mutex> l (answer->lock);
+                answer->block = g;
+            });
+        }, [this, weak = std::weak_ptr<Run> (r), answer, asked, attempt] {
+            if (auto again = weak.lock())
+                judge (again, *answer, asked, attempt);
+        });
+    }
+
+    /** The read-back has left the link's queue (message thread): the mirror holds what the
+        device does, but for what the user sent since the read was asked. Where the device does
+        not hold what was last sent, nothing is sent again: the user is told the write may not
+        have completed and the panel shows the device's values. */
+    void judge (const std::shared_ptr<Run>& r, Answer& answer, int asked, int attempt)
+    {
+        r->reading = false;
+        // Cut by a lost connection: its news tells what the device holds after the reconnect.
+        // Gone without an operation to tell it: the connect reads what the device holds.
+        if (ops().cutByLostConnection() || ! linkOpen())
+            return finish (*r);
+        std::optional<framingB::GlobalParameters> read;
+        {
+            const std::lock_guard<std::mutex> l (answer.lock);
+            read = answer.block;
+        }
+        const bool holds = read.has_value() && m().usbSettingsHold (*read);
+        // An answer to an earlier read of the block, come again in place of this one's, reads
+        // the same as this one's: a block without what was sent is read once more before the
+        // doubt is told.
+        if (read.has_value() && ! holds && attempt == 0)
+        {
+            const RequestHold hold (r->hold);
+            return queueRead (r, 1);
+        }
+        m().endUsbReadBack();
+        if (! holds)
+            ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain);
+        if (usbBytes() != r->shown)
+            juce::KivMessageManager::postNotification (NOTIFY_SYSTEM_SETTINGS, nullptr, 0);
+        // Sent again since the read was asked: the run reads once more after those.
+        if (r->sends != asked)
+            return settleThenRead();
+        finish (*r);
+    }
+
+    static void finish (Run& r)
+    {
+        auto ticket = std::move (r.ticket);
+        r = Run { false, false, r.sends, {}, {}, {}, {}, {} };
+        ticket.finish();
+    }
 
     /** The USB settings bytes, in the order their controllers go. */
     static std::vector<uint8_t> usbBytes()

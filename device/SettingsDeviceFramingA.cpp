@@ -159,6 +159,7 @@ public:
 
     int usb (Usb) const override { return 0; }
     bool isUsbController (int) const override { return false; }
+    int usbController (Usb) const override { return -1; }
     void sendUsb (Usb, int) override {}
     void storeUsb (int, int, int) override {}
 

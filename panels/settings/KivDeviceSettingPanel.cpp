@@ -112,7 +112,11 @@ KivDeviceSettingPanel::KivDeviceSettingPanel (const DeviceSettingsEdition& e)
             l->setText (juce::translate (c == C::cpu1 ? "CPU1" : "CPU2") + ":0", juce::dontSendNotification);
 
     if (edition.link == SettingsLink::fixedControllers)
+    {
+        for (auto which : { Usb::routing, Usb::record, Usb::playback })
+            usbCancel[(size_t) which] = settings().usb (which);
         fillBorel();
+    }
     else
         fill();
     setSize (980, 735);
@@ -305,7 +309,11 @@ void KivDeviceSettingPanel::fillBorel()
     toggle (C::straightToggle)->setToggleState (false, juce::dontSendNotification);
     toggle (C::roundToggle)->setToggleState (false, juce::dontSendNotification);
     toggle (LocalUserConfig::knobMode() == 1 ? C::roundToggle : C::straightToggle)->setToggleState (true, juce::dontSendNotification);
+    showUsb();
+}
 
+void KivDeviceSettingPanel::showUsb()
+{
     showLevels (settings().usb (Usb::record), settings().usb (Usb::playback));
 
     // Routing byte: 0 Normal, 1 Reamp, 2 Dry Out, 3 Normal with Loopback.
@@ -344,8 +352,14 @@ void KivDeviceSettingPanel::refreshTexts()
 
 void KivDeviceSettingPanel::overlayNotification (int id, void* data, int size)
 {
-    if (id == NOTIFY_SYSTEM_SETTINGS && edition.link != SettingsLink::fixedControllers)
-        fill();
+    if (id == NOTIFY_SYSTEM_SETTINGS)
+    {
+        // Borel: a read-back found the device without what was sent; its values are shown.
+        if (edition.link == SettingsLink::fixedControllers)
+            showUsb();
+        else
+            fill();
+    }
     else if (id == NOTIFY_LANGUAGE_REFRESH)
     {
         LanguageManager::GetInstancePtr()->updateCurrentLanguage();
@@ -364,8 +378,13 @@ void KivDeviceSettingPanel::overlayNotification (int id, void* data, int size)
         const int cc = change.controller, value = change.value;
         if (edition.link == SettingsLink::fixedControllers)
         {
-            if (settings().isUsbController (cc))
-                fillBorel();
+            if (! settings().isUsbController (cc))
+                return;
+            // The device's own change is what Cancel restores from now on.
+            for (auto which : { Usb::routing, Usb::record, Usb::playback })
+                if (settings().usbController (which) == cc)
+                    usbCancel[(size_t) which] = value;
+            fillBorel();
             return;
         }
         // The device turned a microphone or AUX IN knob: shown, nothing sent back.
@@ -525,9 +544,8 @@ void KivDeviceSettingPanel::revertEdits()
 {
     if (edition.link == SettingsLink::fixedControllers)
     {
-        auto& s = settings();
         for (auto which : { Usb::record, Usb::playback, Usb::routing })
-            sendUsb (which, s.usb (which));
+            sendUsb (which, usbCancel[(size_t) which]);
     }
     else
     {

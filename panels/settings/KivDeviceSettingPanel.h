@@ -22,8 +22,10 @@
     - Elvar: every change as the whole block (levels at most once per 100 ms), OK sends nothing,
       Cancel restores and sends; the processor loads are asked for once a second, never while
       an earlier question is still open.
-    - Borel: routing and levels as controllers 67, 68 and 69, stored in the global parameters
-      only by OK; Cancel sends the stored values again.
+    - Borel: routing and levels as controllers 67, 68 and 69, each read back from the device's
+      global parameters once the changes rest (a device without what was sent shows its own
+      values); OK sends the three again; Cancel sends the values shown at opening, or those the
+      device reported on its own since.
     With the device gone nothing is sent. Message thread only. */
 class KivDeviceSettingPanel : public KivSettingsPanelBase
 {
@@ -63,7 +65,7 @@ private:
     void kivKnobValueChanged (KivKnob* knob) override;
     void buttonClicked (juce::Button* button) override;
 
-    /** Cancel restores (framing A) or resends (Borel) the stored settings. */
+    /** Cancel restores (framing A) or resends (Borel: usbCancel) the settings. */
     void revertEdits() override;
     /** OK stores the knob mode (Borel: also routing and levels, sent) and announces it. */
     void keepEdits() override;
@@ -73,6 +75,8 @@ private:
 
     void fill();
     void fillBorel();
+    /** Borel: the USB routing and levels as the global parameters hold them. */
+    void showUsb();
     /** Shows the two USB levels on their faders and labels, each within the faders' range. */
     void showLevels (int record, int playback);
     void refreshTexts();
@@ -92,6 +96,9 @@ private:
 
     std::array<std::unique_ptr<juce::Component>, (size_t) C::count_> controls;
     std::array<uint8_t, 8> saved {};   ///< bytes 15, 16, 17 & 0x0F, 20, 4, 5, 6, bit 4 of 17
+    /** Borel: what Cancel sends back, by SettingsDevice::Usb: the values at opening, each
+        replaced by the device's own change of it. */
+    std::array<int, 3> usbCancel {};
     std::shared_ptr<std::atomic<bool>> cpuQueryOpen = std::make_shared<std::atomic<bool>> (false);
 
     JUCE_DECLARE_NON_COPYABLE (KivDeviceSettingPanel)

@@ -1,6 +1,8 @@
 #include "protocol/borel/KivMidiTransmissionBorel.h"
 #include "protocol/codec/LiveEdits.h"
 
+#include <algorithm>
+
 #include "protocol/OperationGate.h"
 #include "protocol/BusPost.h"
 #include "protocol/ControlCrossing.h"
@@ -180,6 +182,18 @@ void KivMidiTransmissionBorel::requestDropped (const SendData& dropped)
 
 void KivMidiTransmissionBorel::getVersion() { queue (request::versionQuery(), &KivMidiTransmissionBorel::getVersionCheck); }
 void KivMidiTransmissionBorel::getGlobleParameter() { queue (request::getGlobalParameter(), &KivMidiTransmissionBorel::getGlobleParameterCheck); }
+
+void KivMidiTransmissionBorel::readGlobalParameters (std::function<void (const framingB::GlobalParameters&)> answered)
+{
+    queue (request::getGlobalParameter(), &KivMidiTransmissionBorel::getGlobleParameterCheck,
+           [answered = std::move (answered)] (int type, void* data, unsigned long size) {
+               if (type != 2 || data == nullptr || size != (unsigned long) framingB::globalParameterSize)
+                   return;
+               framingB::GlobalParameters g;
+               std::copy_n (static_cast<const uint8_t*> (data), g.size(), g.begin());
+               answered (g);
+           });
+}
 
 void KivMidiTransmissionBorel::getOnePreset (int slot)
 {
@@ -603,8 +617,10 @@ int KivMidiTransmissionBorel::getGlobleParameterCheck (const juce::MidiMessage& 
         return SEND_CHECK_NOT_MINE;
     mirror.setGlobalParameterBlock (*g);
     ++standAnswers;
+    // The completion learns the block as the device sent it (the mirror may keep settings of
+    // the program's own over it).
     if (head != nullptr && head->completion)
-        head->completion (2, nullptr, 0);
+        head->completion (2, (void*) g->data(), (unsigned long) g->size());
     return SEND_CHECK_DONE;
 }
 

@@ -82,6 +82,10 @@ public:
     // Requests (any thread unless said otherwise).
     void getVersion();
     void getGlobleParameter();
+    /** Reads the global parameters into the mirror (as getGlobleParameter) and hands
+        `answered` the block as the device sent it, on the MIDI input thread; nothing when the
+        read is dropped unanswered. */
+    void readGlobalParameters (std::function<void (const framingB::GlobalParameters&)> answered);
     void getOnePreset (int slot);
     void getAllPreset();
     /** Completion called with 2 when the current preset has arrived. */

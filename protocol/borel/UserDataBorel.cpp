@@ -26,6 +26,13 @@ void storeEntry (Table& t, int index, Value v)
     if (inside (t, index))
         t[(size_t) index] = (typename Table::value_type) v;
 }
+
+/** The USB setting of global byte `index`: 0..2, or -1 for another byte. */
+int usbOf (int index)
+{
+    const int u = index - framingB::global::usbRouting;
+    return u >= 0 && u < 3 ? u : -1;
+}
 } // namespace
 
 UserDataBorel::UserDataBorel()
@@ -64,6 +71,11 @@ void UserDataBorel::prepareConnect()
     editOrigin.connectionBegins();   // the connection's first read of the current preset sets it
     for (auto& sent : blockSent)
         sent.clear();
+    // What the connect reads is what the device holds: a USB setting of the user's that no
+    // read-back covered before the connection went does not outlive it.
+    usbUnread = {};
+    usbUnsent = {};
+    usbAwaited.fill (-1);
 }
 
 void UserDataBorel::setCurrentPresetLocked (const framingB::Preset& preset)
@@ -435,6 +447,14 @@ bool UserDataBorel::applyDeviceControlChange (int cc, uint8_t value)
 {
     const juce::ScopedLock sl (lock);
     applyControlChange (cc, value);
+    // The device's own change of a USB setting is newer than what the program sent of it: a
+    // read takes the device's value (whether the device holds what was sent is still judged).
+    if (const int u = usbOf (framingB::global::usbRouting + cc - framingB::controller::usbRouting);
+        cc >= framingB::controller::usbRouting && u >= 0)
+    {
+        usbUnread[(size_t) u] = false;
+        usbUnsent[(size_t) u] = false;
+    }
     if (! inside (blockSent, cc))
         return false;
     // The device's own change of the block: where the program's last change of it was another
@@ -482,9 +502,61 @@ void UserDataBorel::setGlobalParameter (int index, uint8_t value)
 void UserDataBorel::setGlobalParameterBlock (const framingB::GlobalParameters& block)
 {
     const juce::ScopedLock sl (lock);
+    const auto kept = globalParameters;
     globalParameters = block;
+    for (size_t u = 0; u < usbUnread.size(); ++u)
+        if (usbUnread[u])
+            globalParameters[(size_t) framingB::global::usbRouting + u] = kept[(size_t) framingB::global::usbRouting + u];
     bankFlag = traits::borel.bankFlagOf (block[framingB::global::currentSlot]);
 }
+
+void UserDataBorel::storeUsbSetting (int index, uint8_t value)
+{
+    const juce::ScopedLock sl (lock);
+    const int u = usbOf (index);
+    if (u < 0)
+        return;
+    globalParameters[(size_t) index] = value;
+    usbUnread[(size_t) u] = true;
+    usbUnsent[(size_t) u] = true;
+}
+
+void UserDataBorel::sendUsbSetting (int index, uint8_t value)
+{
+    const juce::ScopedLock sl (lock);
+    const int u = usbOf (index);
+    if (u < 0)
+        return;
+    globalParameters[(size_t) index] = value;
+    usbUnread[(size_t) u] = true;
+    usbUnsent[(size_t) u] = false;
+    usbAwaited[(size_t) u] = value;
+}
+
+void UserDataBorel::askUsbReadBack()
+{
+    const juce::ScopedLock sl (lock);
+    // A setting stored but not sent yet is not what the device holds: the read leaves it.
+    usbUnread = usbUnsent;
+}
+
+bool UserDataBorel::usbSettingsHold (const framingB::GlobalParameters& read) const
+{
+    const juce::ScopedLock sl (lock);
+    for (size_t u = 0; u < usbAwaited.size(); ++u)
+        if (! usbUnread[u] && usbAwaited[u] >= 0 && read[(size_t) framingB::global::usbRouting + u] != usbAwaited[u])
+            return false;
+    return true;
+}
+
+void UserDataBorel::endUsbReadBack()
+{
+    const juce::ScopedLock sl (lock);
+    for (size_t u = 0; u < usbAwaited.size(); ++u)
+        if (! usbUnread[u])
+            usbAwaited[u] = -1;
+}
+
 
 int UserDataBorel::getCurrentPresetSlot() const { const juce::ScopedLock sl (lock); return globalParameters[framingB::global::currentSlot]; }
 

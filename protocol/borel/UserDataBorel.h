@@ -189,8 +189,32 @@ public:
     /** Stores a byte of the block other than the current slot (setCurrentPresetSlot sets that);
         nothing for another index. */
     void setGlobalParameter (int index, uint8_t value);
-    /** The block as the device sent it; the bank flag follows its current slot. */
+    /** The block as the device sent it; the bank flag follows its current slot. A USB setting
+        the program sent, or stored to send, since the last read-back of them was asked keeps
+        the program's value (the read may have left the device before it). */
     void setGlobalParameterBlock (const framingB::GlobalParameters& block);
+
+    //==============================================================================
+    // The USB settings (global bytes usbRouting..usbPlayback), which the program sends as
+    // control changes that nothing answers: each is confirmed by a read of the block after it.
+
+    /** Stores USB setting `index` (framingB::global) as the user chose it, to be sent: a read
+        of the block keeps it until a read-back asked after it was sent. Nothing for another
+        index. */
+    void storeUsbSetting (int index, uint8_t value);
+    /** The program sends USB setting `index` as `value` now: stored as storeUsbSetting, and
+        awaited from the device. */
+    void sendUsbSetting (int index, uint8_t value);
+    /** A read-back of the block is asked now: the settings sent so far take what it reads (one
+        stored and not yet sent keeps the program's value). */
+    void askUsbReadBack();
+    /** Whether the block `read` holds every USB setting awaited and not sent again since the
+        last read-back was asked: the value last sent (a change the device's own user made since
+        counts as not held too). True where none is awaited. */
+    bool usbSettingsHold (const framingB::GlobalParameters& read) const;
+    /** The read-back asked last is judged: its settings are awaited no more (those sent since
+        stay awaited). */
+    void endUsbReadBack();
     int getCurrentPresetSlot() const;
     /** Makes `slot` the current slot, the bank flag following it; the edit buffer is left alone. */
     void setCurrentPresetSlot (int slot);
@@ -267,6 +291,15 @@ private:
         not reported since. A notice answers one of them; the device's own control change stands
         before those still on their way. */
     std::array<std::vector<uint8_t>, 11> blockSent;
+    /** Per USB setting (usbRouting..usbPlayback): whether the program stored or sent it since
+        the last read-back was asked, with no change of the device's own reported since (a read
+        keeps the program's value), and the value last sent that the device should hold (-1:
+        none awaited). */
+    std::array<bool, 3> usbUnread {};
+    /** Per USB setting: stored to send (OK) and not sent yet; a read-back asked meanwhile
+        leaves it the program's value. */
+    std::array<bool, 3> usbUnsent {};
+    std::array<int, 3> usbAwaited { -1, -1, -1 };
 
     JUCE_DECLARE_NON_COPYABLE (UserDataBorel)
 };

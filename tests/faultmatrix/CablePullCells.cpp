@@ -26,6 +26,8 @@
 #include "device/SettingsDevice.h"
 #include "device/SideListSource.h"
 #include "link/ConfigLoader.h"
+#include "link/KivMessageManager.h"
+#include "link/KivMessageManagerListener.h"
 #include "link/VirtualInputDelay.h"
 #include "protocol/ProtocolHost.h"
 #include "protocol/borel/KivMidiTransmissionBorel.h"
@@ -43,6 +45,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <numeric>
 #include <optional>
 #include <set>
@@ -188,15 +191,22 @@ enum class Way
     lostThenChosen,  ///< the first message is lost and answered by an earlier answer of its kind; the device's user
                      ///  chooses another preset before the program reads back what it wrote
     libraryRenewed,  ///< no fault: between two connections an IR library slot took other samples under its name
-    laterRepeated    ///< a later message of a request the operation sends more than once is lost and answered by
+    laterRepeated,   ///< a later message of a request the operation sends more than once is lost and answered by
                      ///  the device's answer to the one before it (Cell::region, Cell::at: which of them)
+    // A write of controllers, which nothing answers (Borel's USB settings), and the read of the
+    // settings that follows it:
+    controlLost,     ///< a controller is lost (the first of the three, the last of a drag)
+    staleRead,       ///< the read is lost and answered by the device's answer to an earlier read
+    changedOnDevice, ///< the device's user turns a setting just before the read reaches the device
+    cutBeforeRead    ///< the device vanishes as the read reaches it, after every controller
 };
 
 /** Whether the cell's device answers wrongly (no cut), the operation followed by a plain Save. */
 bool answerFault (Way w)
 {
     return w == Way::answerLost || w == Way::answerRepeated || w == Way::garbled || w == Way::chosenAfter || w == Way::lostThenChosen
-        || w == Way::libraryRenewed || w == Way::laterRepeated;
+        || w == Way::libraryRenewed || w == Way::laterRepeated || w == Way::controlLost || w == Way::staleRead
+        || w == Way::changedOnDevice;
 }
 
 /** Where a cut goes: at a message counted over everything the ledger records, at the first
@@ -224,6 +234,9 @@ struct Cell
         settings byte, the first entries of a table, a picture's first chunks, a scene's or a
         preset's name) and differ elsewhere. */
     bool alike = false;
+    /** Borel's USB settings sent as a fader drag does, one level after another, instead of the
+        three of OK. */
+    bool drag = false;
 };
 
 std::string cellName (const Cell& c)
@@ -231,7 +244,7 @@ std::string cellName (const Cell& c)
     auto name = c.model + "_" + device::Operations::nameOf (c.kind)
               + (c.target == Target::preset ? (c.kind == Kind::presetImport ? "ToCurrent" : "ToPreset") : c.target == Target::library ? "ToLibrary" : "")
               + "_" + c.cut + "_"
-              + lumen::sim::describe (c.form) + (c.storesOwnForm ? "_ownForm" : "") + (c.alike ? "_alike" : "");
+              + lumen::sim::describe (c.form) + (c.storesOwnForm ? "_ownForm" : "") + (c.alike ? "_alike" : "") + (c.drag ? "_drag" : "");
     for (auto& ch : name)
         if (! std::isalnum ((unsigned char) ch))
             ch = '_';
@@ -369,12 +382,67 @@ struct ListTaker final : device::Operations::Listener
     std::shared_ptr<const device::Operations::Writes> taken;
 };
 
+/** What the program tells the user while a cell's operation runs and settles: every hint card
+    it shows (a card goes after two seconds, sooner than a loaded machine may settle), and the
+    notifications its panels turn into words (a pasted IR, the boot picture's end, Borel's
+    uploaded IR). */
+struct ToldLog final : juce::ComponentListener, juce::KivMessageManagerListener
+{
+    ToldLog()
+    {
+        if (auto* host = CommonCode::GetInstancePtr()->getOverlayHost())
+            magnifier = host->getMagnifier();
+        if (magnifier != nullptr)
+            magnifier->addComponentListener (this);
+        juce::KivMessageManager::getInstance()->addListener (this);
+    }
+
+    ~ToldLog() override
+    {
+        juce::KivMessageManager::getInstance()->removeListener (this);
+        if (magnifier != nullptr)
+            magnifier->removeComponentListener (this);
+    }
+
+    void componentChildrenChanged (juce::Component& parent) override
+    {
+        for (auto* child : parent.getChildren())
+            if (auto* hint = dynamic_cast<KivHintPanel*> (child))
+                if (std::none_of (seen.begin(), seen.end(), [hint] (const auto& s) { return s.getComponent() == hint; }))
+                {
+                    seen.emplace_back (hint);
+                    hints.add (hint->getTextLabel().getText());
+                }
+    }
+
+    void handleNotification (int id, void*, int) override
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        posted.insert (id);
+    }
+
+    bool wasPosted (int id) const
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        return posted.count (id) > 0;
+    }
+
+    juce::Component::SafePointer<juce::Component> magnifier;
+    std::vector<juce::Component::SafePointer<juce::Component>> seen;
+    juce::StringArray hints;           ///< in the order shown (message thread)
+    mutable std::mutex lock;
+    std::set<int> posted;              ///< the bus may be posted to from the MIDI input thread
+};
+
 struct CablePullFaultMatrix : SimShellFixture, ::testing::WithParamInterface<Cell>
 {
     int slot = -1;     ///< the slot a recipe's operation writes
     int other = -1;    ///< the slot it takes from (a paste's source, a swap's other slot)
     juce::File file;   ///< the file a recipe imports
     std::optional<bool> saved;   ///< what a save's own result said
+    std::optional<bool> uploaded;   ///< what an IR or capture upload's own result said
+    std::unique_ptr<ToldLog> told;  ///< what the program tells while an answer-fault cell's operation runs
+    int editedAtStart = -1;         ///< the slot whose preset the window edited as the operation began
 
     void SetUp() override
     {
@@ -406,6 +474,12 @@ struct CablePullFaultMatrix : SimShellFixture, ::testing::WithParamInterface<Cel
                 }
             });
         plugIn (id());
+    }
+
+    void TearDown() override
+    {
+        told.reset();
+        SimShellFixture::TearDown();
     }
 
     /** Whether the cell's fault repeats an earlier answer of the operation's kind (which the
@@ -479,20 +553,10 @@ struct CablePullFaultMatrix : SimShellFixture, ::testing::WithParamInterface<Cel
         const auto now = sim->getState();
         const auto finding = ledger.judge (now, true);
         SCOPED_TRACE ("the device holds: " + std::string (describe (finding)) + "\n" + ledger.dump());
-        const bool success = finding == SimLedger::Finding::asSent || finding == SimLedger::Finding::unreadable;
-        const auto hint = hintShown();
-        const bool doubt = hint == juce::translate ("Operation Uncertain") || hint == juce::translate ("Preset Save Failed")
-                        || news() != nullptr;
-        bool toldDone = saved.value_or (false);
-        for (auto* done : { "Saved Preset Successfully", "Load Preset Successfully", "IR Update Successfully", "Paste IR Successfully" })
-            toldDone = toldDone || hint == juce::translate (done);
-        // An Apply, a delete, a settings write and a MIDI map tell nothing when done: ending
-        // without a doubt is their success.
-        const auto kind = GetParam().kind;
-        if ((kind == Kind::irApply || kind == Kind::irDelete || kind == Kind::settingsWrite || kind == Kind::midiMapApply) && ! doubt)
-            toldDone = true;
-        if (toldDone)
-            EXPECT_TRUE (success) << "told done; hint: " << hint << "\n" << sim->dumpLog (60);
+        const bool success = holdsAsSent (ledger, now);
+        if (toldDone())
+            EXPECT_TRUE (success) << "told done; hints: " << (told != nullptr ? told->hints.joinIntoString (" | ").toStdString() : std::string())
+                                  << "\n" << sim->dumpLog (60);
 
         // Where the operation aimed: the slots it wrote before the device's user chose (a preset
         // with its IR, an IR library slot, a capture slot; an import of every preset aims at all).
@@ -553,6 +617,88 @@ struct CablePullFaultMatrix : SimShellFixture, ::testing::WithParamInterface<Cel
                     EXPECT_EQ (store.slot, plays) << "the Save writes only into the slot the device plays";
         if (*plain)
             EXPECT_EQ (saveLedger.judge (sim->getState(), true), SimLedger::Finding::asSent) << "the Save told done";
+    }
+
+    /** Whether the device holds what the operation sent, as far as it can be known: every store
+        as sent; where a message wrote only stores the device never reports (a capture's
+        filters, the boot picture, an IR curve the model only writes), which leaves the whole
+        unknowable, every store of the operation it does report (the capture's info record, the
+        IR's record and samples). */
+    bool holdsAsSent (const SimLedger& ledger, const lumen::sim::SimDeviceState& now) const
+    {
+        const auto finding = ledger.judge (now, true);
+        const auto touched = ledger.touched();
+        return finding == SimLedger::Finding::asSent
+            || (finding == SimLedger::Finding::unreadable && std::all_of (touched.begin(), touched.end(), [&] (const SimStore& s) {
+                    return ! readable (s, traits()) || storeBytes (now, s) == storeBytes (ledger.sent(), s);
+                }));
+    }
+
+    /** Whether the program told the user that the cell's operation ended well, from what it
+        showed while the operation ran (told) and what it handed back. A success hint counts for
+        every kind; besides, each kind tells in its own way. A doubt is the news or any hint but
+        a success's ("Swap Drops Edit" tells a swap that went, its edit left behind). */
+    bool toldDone() const
+    {
+        const juce::StringArray successes { juce::translate ("Saved Preset Successfully"), juce::translate ("Load Preset Successfully"),
+                                            juce::translate ("IR Update Successfully"), juce::translate ("Paste IR Successfully"),
+                                            juce::translate ("Picture Successfully"), juce::translate ("Swap Drops Edit") };
+        auto hints = told != nullptr ? told->hints : juce::StringArray();
+        if (const auto onScreen = hintShown(); onScreen.isNotEmpty() && hints[hints.size() - 1] != onScreen)
+            hints.add (onScreen);
+        bool doubt = news() != nullptr;
+        for (const auto& hint : hints)
+        {
+            if (successes.contains (hint))
+                return true;
+            doubt = true;
+        }
+        const auto posted = [this] (int id) { return told != nullptr && told->wasPosted (id); };
+        switch (GetParam().kind)
+        {
+            // A save and an upload hand their result back, which their panels tell ("Saved
+            // Preset Successfully", "IR Update Successfully", "The capture NAME is loaded.");
+            // Borel's cabinet chooser tells its upload from NOTIFY_PRESET_IR_UPLOADED.
+            case Kind::save:
+            case Kind::saveAs:
+                return saved.value_or (false);
+            case Kind::irUpload:
+                return uploaded.value_or (false) || (borel() && posted (NOTIFY_PRESET_IR_UPLOADED));
+            case Kind::captureUpload:
+                return uploaded.value_or (false);
+            // An import shows "Load Preset Successfully" (a hint, above); an import of all
+            // presets leaves its progress card standing at "Finished".
+            case Kind::presetImport:
+                return false;
+            case Kind::allPresetsImport:
+            {
+                auto* progress = dynamic_cast<KivPresetProgressPanel*> (CommonCode::GetInstancePtr()->getCurrentPopupPanel());
+                return progress != nullptr && progress->isFinished();
+            }
+            // The paste panel tells "Paste IR Successfully" on NOTIFY_IR_PASTED, the boot picture
+            // panel "Picture Successfully" on NOTIFY_BOOT_PICTURE_DONE.
+            case Kind::irPaste:
+                return posted (NOTIFY_IR_PASTED);
+            case Kind::bootPicture:
+                return posted (NOTIFY_BOOT_PICTURE_DONE);
+            // A scene copy makes the copy current in the preset it copied in: the window shows
+            // the target scene of the preset it edited.
+            case Kind::sceneCopy:
+                return ! doubt && library().currentSlot() == editedAtStart && mirror()->getCurrentSceneIndex() == slot;
+            // These tell nothing when done: ending without a doubt is their success.
+            case Kind::irApply:
+            case Kind::irDelete:
+            case Kind::captureDelete:
+            case Kind::presetSwap:
+            case Kind::settingsWrite:
+            case Kind::midiMapApply:
+                return ! doubt;
+            // The device's own, which the program sends nothing for (no answer to fault): its
+            // end is the restore panel's.
+            case Kind::factoryRestore:
+                return false;
+        }
+        return false;
     }
 
     /** An operation that starts without a result to hand back runs, or has sent its writes already. */
@@ -928,6 +1074,13 @@ struct CablePullFaultMatrix : SimShellFixture, ::testing::WithParamInterface<Cel
                 case K::systemSettings:
                     if (mirror() != nullptr)
                         EXPECT_EQ (mirror()->getSystemSettings(), held) << "the program's settings block";
+                    else if (auto* settings = model().settings(); borel() && settings != nullptr)
+                    {
+                        // Borel's USB settings (global parameter bytes 4, 5, 6).
+                        using Usb = device::SettingsDevice::Usb;
+                        const std::vector<int> mine { settings->usb (Usb::routing), settings->usb (Usb::record), settings->usb (Usb::playback) };
+                        EXPECT_EQ (mine, std::vector<int> (held.begin() + 4, held.begin() + 7)) << "the program's USB settings";
+                    }
                     break;
                 case K::ccTable:
                     if (mirror() != nullptr)
@@ -949,6 +1102,10 @@ struct CablePullFaultMatrix : SimShellFixture, ::testing::WithParamInterface<Cel
                         << "the program's cached IR of preset " << s << " holds other samples";
     }
 };
+
+/** A recording-level drag on Borel: its steps, and the level of step `step` from `from`. */
+constexpr int dragSteps = 5;
+int dragLevel (int from, int step) { return (from + 2 * step) % 25; }
 
 bool always (CablePullFaultMatrix&) { return true; }
 bool framingA (CablePullFaultMatrix& c) { return c.mirror() != nullptr; }
@@ -1059,10 +1216,10 @@ const std::map<Kind, Recipe>& recipes()
               auto* irs = c.model().irs();
               if (c.GetParam().target == Target::library)
               {
-                  const auto starts = irs->importToLibrary ({ { c.slot, wav, "CUTIR" } }, {});
+                  const auto starts = irs->importToLibrary ({ { c.slot, wav, "CUTIR" } }, [&c] (bool ok, int) { c.uploaded = ok; });
                   return starts.size() == 1 && starts[0] == device::IRDevice::Start::started;
               }
-              return irs->importToPreset (wav, "CUTIR", {}) == device::IRDevice::Start::started;
+              return irs->importToPreset (wav, "CUTIR", [&c] (bool ok, int) { c.uploaded = ok; }) == device::IRDevice::Start::started;
           } } },
         // Repeated answer: an earlier Apply into another preset, answered, gives the device an
         // answer to repeat.
@@ -1167,7 +1324,7 @@ const std::map<Kind, Recipe>& recipes()
                   g1[i] = 0.001f * (float) (i % 13);
                   g2[i] = -0.002f * (float) (i % 7);
               }
-              return c.model().captures()->upload (0, 0, record.data(), g1.data(), g2.data(), {});
+              return c.model().captures()->upload (0, 0, record.data(), g1.data(), g2.data(), [&c] (bool ok) { c.uploaded = ok; });
           } } },
         { Kind::captureDelete, { hasCaptures, nothingToReady, [] (CablePullFaultMatrix& c) { return c.model().captures()->deleteCapture (0); } } },
         { Kind::presetSwap, { always, [] (CablePullFaultMatrix& c) {
@@ -1256,6 +1413,17 @@ const std::map<Kind, Recipe>& recipes()
           }, [] (CablePullFaultMatrix& c) {
               auto* settings = c.model().settings();
               const bool alike = c.GetParam().alike;
+              if (c.borel() && c.GetParam().drag)
+              {
+                  // The recording level dragged: a controller at each step, a little apart.
+                  const int from = settings->usb (device::SettingsDevice::Usb::record);
+                  for (int step = 1; step <= dragSteps; ++step)
+                  {
+                      settings->sendUsb (device::SettingsDevice::Usb::record, dragLevel (from, step));
+                      lumen::test::pumpFor (10);
+                  }
+                  return c.startedOrSent();
+              }
               if (c.borel())
               {
                   // Alike: the routing, the first controller, as the device holds it already.
@@ -1367,6 +1535,8 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
         });
     if (cell.way == Way::repeatedAnswer)
         sim->setFault (cell.region, SimFault::stale (1));
+    if (cell.way == Way::cutBeforeRead)
+        sim->setFault (SimRequest::systemSettingsRead, SimFault::unplugAfter (0));
     if (cell.way == Way::lostTwice)
     {
         // Part 1 of the preset is lost on the first writing and on the second (its messages
@@ -1393,6 +1563,22 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
                 sim->setFault (cell.region, SimFault::stale (1));
                 sim->setFault (*readBackOf (cell.kind, cell.target), SimFault::choose (choice));
                 break;
+            // The three of OK lose the routing; a drag keeps only its first step.
+            case Way::controlLost:    sim->setFault (SimRequest::controlChange, cell.drag ? SimFault::silence (-1, 1) : SimFault::silence (1)); break;
+            case Way::staleRead:      sim->setFault (SimRequest::systemSettingsRead, SimFault::stale (1)); break;
+            case Way::changedOnDevice:
+            {
+                // The recording level turned on the device to a value the program did not send:
+                // after OK's recording level went out (before its playback level), or, on a drag,
+                // as the read reaches the device.
+                const int sent = cell.drag ? dragLevel (model().settings()->usb (device::SettingsDevice::Usb::record), dragSteps) : 7;
+                const int turned = (sent + 3) % 25;
+                if (cell.drag)
+                    sim->setFault (SimRequest::systemSettingsRead, SimFault::turn (68, turned));
+                else
+                    sim->setFault (SimRequest::controlChange, SimFault::turn (68, turned, 2));
+                break;
+            }
             default: break;
         }
         const bool byControl = borel();
@@ -1407,6 +1593,11 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
         });
     }
     ListTaker lists (operations());
+    if (answerFault (cell.way))
+    {
+        told = std::make_unique<ToldLog>();
+        editedAtStart = library().currentSlot();
+    }
     ASSERT_TRUE (recipe.start (*this)) << "the operation did not start\n" << sim->dumpLog();
     if (answerFault (cell.way))
     {
@@ -1414,6 +1605,21 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
         ASSERT_TRUE (settled());
         ASSERT_TRUE (lumen::test::drainMessageThread());
         sim->setLogObserver (nullptr);
+        if (cell.way == Way::controlLost || cell.way == Way::staleRead || cell.way == Way::changedOnDevice)
+        {
+            // Nothing answers the controllers: the read after them decides. Doubt is told
+            // exactly where the device does not hold what was last sent, and nothing is sent again.
+            const bool holds = sim->ledger().judge (sim->getState(), true) == SimLedger::Finding::asSent;
+            const auto uncertain = juce::translate ("Operation Uncertain");
+            const bool doubt = hintShown() == uncertain || (told != nullptr && told->hints.contains (uncertain));
+            EXPECT_EQ (doubt, ! holds) << "hint: " << hintShown() << "\n" << sim->dumpLog (60);
+            if (! cell.drag)
+            {
+                auto sent = writtenOnce ({ { SimRequest::controlChange, 3 } });
+                EXPECT_EQ (sent[SimRequest::controlChange], 3) << "controllers sent";
+            }
+            sim->clearFaults();   // the plain Save below sends controllers of its own
+        }
         expectAnswerFaultEndsRight (chosenAt.load());
         return;
     }
@@ -1458,7 +1664,7 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
             EXPECT_EQ (news(), nullptr) << "no news without a cut";
         }
         // Success is told only where the device holds everything that was sent.
-        const bool success = finding == SimLedger::Finding::asSent || finding == SimLedger::Finding::unreadable;
+        const bool success = holdsAsSent (ledger, sim->getState());
         if (saved.has_value() && ! endedUnconfirmed)
             EXPECT_EQ (*saved, success) << "the save's result";
         auto* hint = CommonCode::GetInstancePtr()->getHintPanel();
@@ -1527,7 +1733,7 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
     // waits on is known to have reached the device only if its port is still there after it, so
     // a device gone under it is told like any other cut.
     const auto unanswered = [this] (SimRequest k) { return k == SimRequest::controlChange || (borel() && k == SimRequest::saveAs); };
-    const bool cutUnanswered = cell.way != Way::during && ! ledger.entries().empty() && unanswered (ledger.entries().back().region.kind)
+    const bool cutUnanswered = cell.way != Way::during && cell.way != Way::cutBeforeRead && ! ledger.entries().empty() && unanswered (ledger.entries().back().region.kind)
                             && std::all_of (ledger.entries().begin(), ledger.entries().end() - 1, [] (const auto& e) { return e.taken; });
     if (cutUnanswered)
     {
@@ -1737,7 +1943,23 @@ std::vector<Cell> answerCells()
                     };
                     // The message whose answer is faulted: the first that is answered.
                     const auto first = plan->front().kind;
-                    if (first != SimRequest::controlChange)   // answered by nothing
+                    // Controllers, answered by nothing, are judged by the read after them: each
+                    // of OK's three and a drag's steps lost, that read answered by an earlier
+                    // one's answer, a setting changed on the device before it, and (OK's) the
+                    // device gone as it arrives.
+                    if (first == SimRequest::controlChange)
+                        for (bool drag : { false, true })
+                        {
+                            const auto before = ways.size();
+                            add (Way::controlLost, "controlLost", first);
+                            add (Way::staleRead, "staleRead", SimRequest::systemSettingsRead);
+                            add (Way::changedOnDevice, "changedOnDevice", first);
+                            if (! drag)
+                                add (Way::cutBeforeRead, "cutBeforeRead", SimRequest::systemSettingsRead);
+                            for (size_t i = before; i < ways.size(); ++i)
+                                ways[i].drag = drag;
+                        }
+                    else   // answered by nothing
                     {
                         add (Way::answerLost, "answerLost", first);
                         add (Way::answerRepeated, "repeatedAnswer", first);

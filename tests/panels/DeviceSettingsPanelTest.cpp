@@ -16,7 +16,10 @@
 #include "protocol/framingA/KivMidiTransmissionBorelPlus.h"
 #include "protocol/framingA/KivMidiTransmissionCindra.h"
 #include "protocol/framingA/KivMidiTransmissionElvar.h"
+#include "protocol/borel/KivMidiTransmissionBorel.h"
 #include "protocol/borel/UserDataBorel.h"
+#include "protocol/ProtocolHost.h"
+#include "catalogue/DeviceId.h"
 #include "protocol/framingA/UserDataCindra.h"
 #include "protocol/framingA/UserDataOstra.h"
 #include "protocol/LocalUserConfig.h"
@@ -407,14 +410,23 @@ TEST_P (ElvarSettings, ProcessorLoadsAreAskedForOneQuestionAtATime)
 }
 
 //==============================================================================
-/** Borel's side of a connection to its simulated device: the ports open, nothing more. */
+/** Borel's side of a connection to its simulated device: the ports open and the protocol object
+    hearing the device (the settings are read back after they were sent), nothing more. */
 class BorelSettings : public ::testing::Test
 {
 protected:
+    struct FailureRecorder : ProtocolHost
+    {
+        std::vector<Failure> failures;
+        void showFailure (Failure kind) override { failures.push_back (kind); }
+    };
+
     BorelSettings()
     {
         juce::ConfigLoader::setApplicationDataRoot (appData.dir.getChildFile ("KIV"));
+        ProtocolHost::set (host);
         io = openDeviceLink (device);
+        KivMidiTransmissionBorel::GetInstancePtr()->registerListener();
         setGlobals (0, 12, 12);
         LocalUserConfig::setKnobMode (0);
         device.clearLog();
@@ -422,22 +434,38 @@ protected:
 
     ~BorelSettings() override
     {
+        EXPECT_TRUE (settled());
         closeDeviceLink (device, io);
+        ProtocolHost::set (nullptr);
         juce::ConfigLoader::setApplicationDataRoot ({});
     }
 
+    /** The program's and the device's USB settings. */
     void setGlobals (uint8_t mode, uint8_t rec, uint8_t play)
     {
         auto* m = UserDataBorel::GetInstancePtr();
         m->setGlobalParameter (framingB::global::usbRouting, mode);
         m->setGlobalParameter (framingB::global::usbRecord, rec);
         m->setGlobalParameter (framingB::global::usbPlayback, play);
+        device.withState ([&] (lumen::sim::SimDeviceState& s) {
+            s.systemSettings[4] = mode;
+            s.systemSettings[5] = rec;
+            s.systemSettings[6] = play;
+        });
     }
+
+    /** Everything sent has gone out, and the settings sent were read back. */
+    bool settled()
+    {
+        return pumpUntil ([this] { return io->getNumPendingMessages() == 0 && ! device::operationsFor (DEVICE_ID_BOREL).busy(); }, 10000);
+    }
+
+    int failuresTold() const { return (int) host->failures.size(); }
 
     /** The control changes the device received since the last call, as (controller, value). */
     std::vector<std::pair<int, int>> controlChanges()
     {
-        pumpUntil ([this] { return io->getNumPendingMessages() == 0; }, 5000);
+        EXPECT_TRUE (settled());
         pumpFor (60);
         std::vector<std::pair<int, int>> r;
         for (auto& e : device.getLog())
@@ -454,6 +482,7 @@ protected:
     }
 
     TempFolder appData;
+    std::shared_ptr<FailureRecorder> host = std::make_shared<FailureRecorder>();
     lumen::sim::SimulatedBorel device;
     juce::KIV_MIDI_IO* io = nullptr;
 };
@@ -467,7 +496,7 @@ TEST_F (BorelSettings, LevelsBeyondTheFadersRangeAreHeldAtItsEnd)
     panel.logicCancel();
 }
 
-TEST_F (BorelSettings, RoutingClicksSendController67AndStoreNothing)
+TEST_F (BorelSettings, RoutingClicksSendController67AndTheProgramFollowsTheDevice)
 {
     KivSettingPanel panel;
     EXPECT_TRUE (panel.toggle (C::normalToggle)->getToggleState());
@@ -483,8 +512,68 @@ TEST_F (BorelSettings, RoutingClicksSendController67AndStoreNothing)
     EXPECT_EQ (controlChanges(), (CC { { 67, 0 } }));
     click (panel.toggle (C::dryOutToggle));
     EXPECT_EQ (controlChanges(), (CC { { 67, 2 } }));
-    EXPECT_EQ (UserDataBorel::GetInstancePtr()->getGlobalParameters()[4], 0);
+    // Read back: the device holds Dry Out, and the program with it.
+    EXPECT_EQ (UserDataBorel::GetInstancePtr()->getGlobalParameters()[4], 2);
+    EXPECT_EQ (failuresTold(), 0);
     panel.logicCancel();
+    EXPECT_EQ (controlChanges(), (CC { { 68, 12 }, { 69, 12 }, { 67, 0 } }));
+}
+
+TEST_F (BorelSettings, AReadBackShowsTheDevicesValuesButNeverOnesOlderThanTheUsers)
+{
+    using Usb = device::SettingsDevice::Usb;
+    // The recording level goes to 20 and, in the second case, on to 15 while the read after 20
+    // is on its way (its answer says 20): the panel never goes back to 20.
+    struct Case
+    {
+        const char* what;
+        bool controlLost;   ///< the device loses the controller of 20
+        bool movedOn;       ///< the user moves on to 15 while the read is out
+        int shown;          ///< what the fader shows at the end (the device's value)
+        bool doubt;         ///< "may not have completed" told
+    };
+    const Case cases[] = { { "held", false, false, 20, false },
+                           { "controller lost", true, false, 12, true },
+                           { "moved on while read", false, true, 15, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        setGlobals (0, 12, 12);
+        host->failures.clear();
+        device.clearFaults();
+        KivSettingPanel panel;
+        if (c.controlLost)
+            device.setFault (SimRequest::controlChange, SimFault::silence (1));
+        if (c.movedOn)
+            device.setFault (SimRequest::systemSettingsRead, SimFault::held (1));
+        const int reads = device.requestCount (SimRequest::systemSettingsRead);
+        panel.fader (C::recordFader)->setVolume (20, true);
+        if (c.movedOn)
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return device.heldAnswerCount() == 1; }, 5000));
+            panel.fader (C::recordFader)->setVolume (15, true);
+            EXPECT_TRUE (pumpUntil ([&] { return device.getState().systemSettings[5] == 15; }, 5000));
+            device.releaseHeldAnswers();
+            EXPECT_TRUE (pumpUntil ([&] { return device.requestCount (SimRequest::systemSettingsRead) > reads + 1; }, 5000))
+                << "the level sent after the read was asked is read again";
+        }
+        ASSERT_TRUE (settled());
+        ASSERT_TRUE (drainDeferred());
+        EXPECT_EQ (panel.fader (C::recordFader)->getVolume(), c.shown);
+        EXPECT_EQ (panel.label (C::recordValue)->getText(), KivDeviceSettingPanel::levelTextFor (panel.edition, c.shown));
+        EXPECT_EQ (settingsparts::settingsOf (DEVICE_ID_BOREL).usb (Usb::record), device.getState().systemSettings[5]);
+        EXPECT_EQ (device.getState().systemSettings[5], c.shown);
+        EXPECT_EQ (failuresTold() > 0, c.doubt);
+        EXPECT_EQ (std::count (host->failures.begin(), host->failures.end(), ProtocolHost::Failure::operationUncertain), c.doubt ? 1 : 0);
+        // Once, and nothing sent again: the only controllers are the user's.
+        int controllers = 0;
+        for (auto& e : device.getLog())
+            controllers += ! e.fromDevice && isControlChange (e.bytes) ? 1 : 0;
+        EXPECT_EQ (controllers, c.movedOn ? 2 : 1);
+        device.clearFaults();
+        panel.logicCancel();
+        controlChanges();
+    }
 }
 
 TEST_F (BorelSettings, OkStoresAndSendsCancelResendsTheStoredValues)

@@ -365,6 +365,57 @@ struct BorelMirror : ::testing::Test
     UserDataBorel& m = *UserDataBorel::GetInstancePtr();
 };
 
+TEST_F (BorelMirror, AReadOfTheGlobalsTakesTheDevicesUsbSettingsButNotTheUsersNewerOnes)
+{
+    // The device's block as a read answers it: routing 1, levels 10 and 11.
+    const GlobalParameters device { 3, 0, 0, 0, 1, 10, 11 };
+    struct Case
+    {
+        const char* what;
+        std::function<void (UserDataBorel&)> between;   ///< after the read was asked, before its answer
+        GlobalParameters read;                           ///< what the answer carries
+        std::array<int, 3> usb;                          ///< the program's USB settings after it
+        bool holds;                                      ///< the device holds what was sent
+    };
+    auto sentLevel = device;
+    sentLevel[5] = 20;
+    const Case cases[] = {
+        { "taken", {}, sentLevel, { 1, 20, 11 }, true },
+        { "lost", {}, device, { 1, 10, 11 }, false },
+        { "sent again after the read was asked", [] (UserDataBorel& x) { x.sendUsbSetting (global::usbRecord, 22); }, device, { 1, 22, 11 }, true },
+        { "stored by OK, not sent yet", [] (UserDataBorel& x) { x.storeUsbSetting (global::usbPlayback, 5); }, sentLevel, { 1, 20, 5 }, true },
+        { "changed on the device", [] (UserDataBorel& x) { x.applyDeviceControlChange (controller::usbRecord, 7); }, { 3, 0, 0, 0, 1, 7, 11 }, { 1, 7, 11 }, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        m.prepareConnect();
+        m.setGlobalParameterBlock (device);
+        m.storeUsbSetting (global::usbPlayback, 9);   // stored and sent before the read is asked, as OK does
+        m.sendUsbSetting (global::usbPlayback, 11);
+        m.sendUsbSetting (global::usbRecord, 20);
+        m.askUsbReadBack();
+        if (c.between)
+            c.between (m);
+        m.setGlobalParameterBlock (c.read);
+        EXPECT_EQ (m.usbSettingsHold (c.read), c.holds);
+        m.endUsbReadBack();
+        const auto g = m.getGlobalParameters();
+        EXPECT_EQ ((std::array<int, 3> { g[4], g[5], g[6] }), c.usb);
+        EXPECT_EQ (g[0], 3) << "the read's other bytes are taken";
+        // What this read did not cover the next covers, but for a setting still to be sent; a
+        // new connection's read wins whole.
+        m.askUsbReadBack();
+        m.setGlobalParameterBlock (device);
+        EXPECT_EQ (m.getGlobalParameters()[5], device[5]);
+        EXPECT_EQ (m.getGlobalParameters()[6], c.usb[2] == 5 ? 5 : device[6]);
+        m.storeUsbSetting (global::usbRouting, 2);
+        m.prepareConnect();
+        m.setGlobalParameterBlock (device);
+        EXPECT_EQ (m.getGlobalParameters(), device);
+    }
+}
+
 TEST_F (BorelMirror, ParameterControlChangesAddressTheirBytes)
 {
     const struct { uint8_t cc; int byte; } cases[] = { { 11, 12 }, { 17, 19 }, { 58, 66 }, { 74, 102 } };

@@ -68,6 +68,7 @@ std::string faultName (SimFault::Type type)
         case SimFault::Type::stale:     return "stale";
         case SimFault::Type::slow:      return "slow";
         case SimFault::Type::held:      return "held";
+        case SimFault::Type::turn: return "turn";
         case SimFault::Type::afterNext: return "afterNext";
         case SimFault::Type::unanswered: return "unanswered";
         case SimFault::Type::repeatBefore: return "repeatBefore";

@@ -83,6 +83,9 @@ struct SimFault
                       ///  previous request of its kind goes again right before its own: a repeat
                       ///  that left late, after this request reached the device (nothing extra
                       ///  when there was none)
+        turn,      ///< just before the request reaches it, the device's own user turns its fixed
+                   ///  control `byteIndex` (Borel) to `length`: applied, and its control change goes
+                   ///  out; then the request is handled
         afterNext  ///< the request is applied and its answer kept until the program's next
                    ///  message reaches the device (sent once its wait for this answer ran out: the
                    ///  same request again, or what it sends instead), and leaves right after that
@@ -115,6 +118,7 @@ struct SimFault
         return { Type::slow, delayMs, -1, repeatAfterMs, skip, times };
     }
     static SimFault held (int times = 1, int skip = 0) { return { Type::held, 0, -1, -1, skip, times }; }
+    static SimFault turn (int control, int value, int skip = 0) { return { Type::turn, 0, control, value, skip, 1 }; }
     static SimFault afterNext (int times = 1, int skip = 0) { return { Type::afterNext, 0, -1, -1, skip, times }; }
     static SimFault unanswered (int times = 1, int skip = 0) { return { Type::unanswered, 0, -1, -1, skip, times }; }
     static SimFault repeatBefore (int times = 1, int skip = 0) { return { Type::repeatBefore, 0, -1, -1, skip, times }; }

@@ -342,6 +342,12 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
                 repeatMs = behaviour.repeatsWriteAnswersMs;
             if (fault.type == SimFault::Type::choose)
                 chosen = chooseOwn (fault.length);
+            if (fault.type == SimFault::Type::turn && traits.framing == SimFraming::b)
+            {
+                const auto control = (uint8_t) (fault.byteIndex & 0x7F), value = (uint8_t) (fault.length & 0x7F);
+                borel::applyControlChange (state, control, value);
+                chosen = { 0xB0, control, value };
+            }
             if (fault.type == SimFault::Type::repeatBefore)
                 repeated = lastAnswers[(size_t) kind];
             if (fault.type == SimFault::Type::stale)
