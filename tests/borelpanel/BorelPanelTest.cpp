@@ -221,11 +221,7 @@ struct BorelPanelTest : ::testing::Test
     ~BorelPanelTest() override
     {
         panel.reset();
-        KivMidi::GetInstancePtr()->removeAllListeners();
-        io->removeAllMsgInList();
-        device.unplug();
-        backend()->waitUntilInputIdle (10000);
-        EXPECT_TRUE (drainMessageThread());
+        endDeviceLink (*io, [this] { device.unplug(); });
         getPanelServices().reset();
         juce::ConfigLoader::setApplicationDataRoot ({});
     }

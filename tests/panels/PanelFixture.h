@@ -118,16 +118,11 @@ inline juce::KIV_MIDI_IO* openDeviceLink (lumen::sim::SimulatedDevice& device)
 }
 
 /** Undoes openDeviceLink: drops what is still queued and unplugs the device. A message still
-    being delivered, and what it handed to the message thread, ends here, not inside the next
-    test. */
+    being delivered, what it handed to the message thread and what that queued end here, not
+    inside the next test (endDeviceLink). */
 inline void closeDeviceLink (lumen::sim::SimulatedDevice& device, juce::KIV_MIDI_IO* io)
 {
-    KivMidi::GetInstancePtr()->removeAllListeners();
-    io->removeAllMsgInList();
-    device.unplug();
-    if (auto b = std::dynamic_pointer_cast<juce::VirtualMidiPortBackend> (juce::MidiPortBackend::getDefault()))
-        b->waitUntilInputIdle (10000);
-    EXPECT_TRUE (drainMessageThread());
+    lumen::test::endDeviceLink (*io, [&] { device.unplug(); });
 }
 
 /** The program's side of one connected framing-A device for panel tests: the catalogue set

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProtocolTestSupport.h"
+#include "support/LinkSettle.h"
 #include "protocol/BusPost.h"
 #include "protocol/framingA/KivMidiTransmissionFramingA.h"
 #include "link/KivMidi.h"
@@ -55,12 +56,11 @@ inline void unplugAndSettle (lumen::sim::SimulatedDevice& device, juce::VirtualM
     EXPECT_TRUE (drainMessageThread());
 }
 
-/** Drops the listeners and the queue, then unplugs the device and lets what was in flight end. */
+/** Drops the listeners and the queue, then unplugs the device and lets what was in flight end
+    (endDeviceLink). */
 inline void closeAndUnplug (lumen::sim::SimulatedDevice& device, juce::KIV_MIDI_IO* io)
 {
-    KivMidi::GetInstancePtr()->removeAllListeners();
-    io->removeAllMsgInList();
-    unplugAndSettle (device, *virtualBackend());
+    lumen::test::endDeviceLink (*io, [&] { device.unplug(); });
 }
 
 /** A framing-A model as the value-parameterised integration tests take it: the program's

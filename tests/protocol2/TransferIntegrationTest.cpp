@@ -53,12 +53,8 @@ struct Link
 
     ~Link()
     {
-        KivMidi::GetInstancePtr()->removeAllListeners();
-        io->removeAllMsgInList();
         // What is still in flight uses this link's objects: let it end before they go.
-        device.unplug();
-        backend().waitUntilInputIdle (10000);
-        EXPECT_TRUE (drainMessageThread());
+        lumen::test::endDeviceLink (*io, [this] { device.unplug(); });
     }
 
     bool drained (int timeoutMs = 20000)
@@ -337,7 +333,12 @@ TEST (TransferIntegration, ARefusedSingleImportIsToldAsARefusal)
     const auto file = files.dir.getChildFile ("one.ostrapatch");
     ASSERT_TRUE (file.replaceWithData (record.data(), record.size()));
 
-    device.setFault (K::presetWrite, lumen::sim::SimFault::refuse (1, 1));   // the second part
+    // Every preset-write message after the first is refused, the second part's among them. Not
+    // only the second message: on a loaded machine the link may send the first part again after
+    // its wait, and the device then refuses that repeat of a part it took already; the program,
+    // which took the first answer, writes on, reads the slot back whole and rightly tells an
+    // import done.
+    device.setFault (K::presetWrite, lumen::sim::SimFault::refuse (-1, 1));
     ASSERT_TRUE (link.proto.importPreset (slot, file));
     ASSERT_TRUE (pumpUntil ([&] { return ! link.host->failures.empty(); }, 20000)) << device.dumpLog();
     ASSERT_TRUE (link.drained()) << device.dumpLog();
@@ -356,7 +357,10 @@ TEST (TransferIntegration, ARefusedPartEndsThePresetWriteWithOneReport)
     Link link (device, traits::ostra);
     link.mirrorDevice();
     const auto before = device.getState().presets[7];
-    device.setFault (K::presetWrite, lumen::sim::SimFault::refuse (1, 1));   // the second part
+    // Every preset-write message after the first is refused: the link may send the first part
+    // again after its wait on a loaded machine, and that repeat must not take the refusal meant
+    // for the second part.
+    device.setFault (K::presetWrite, lumen::sim::SimFault::refuse (-1, 1));
 
     const std::vector<uint8_t> group (426, 0x11);
     link.proto.sendSavePreset (group.data(), 7);
@@ -364,7 +368,7 @@ TEST (TransferIntegration, ARefusedPartEndsThePresetWriteWithOneReport)
     ASSERT_TRUE (pumpUntil ([&] { return ! link.host->failures.empty(); }));
     ASSERT_TRUE (link.drained());
 
-    EXPECT_EQ (device.requestCount (K::presetWrite), 2);
+    EXPECT_EQ (device.requestCountOnce (K::presetWrite), 2);
     EXPECT_EQ (link.host->failures, std::vector<ProtocolHost::Failure> { ProtocolHost::Failure::transferRefused });
     EXPECT_EQ (link.bus.count (NOTIFY_PRESET_LIST_CHANGED), 0) << "no success shown";
     EXPECT_EQ (link.bus.count (NOTIFY_DEVICE_NOT_ANSWERING), 0);

@@ -2,8 +2,13 @@
 
 #include "link/DelayedCalls.h"
 #include "link/KIV_MIDI_IO.h"
+#include "link/KivMidi.h"
 #include "link/MidiPortBackend.h"
 #include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
 
 namespace lumen::test
 {
@@ -56,5 +61,23 @@ inline bool settleLink (juce::KIV_MIDI_IO& io, int timeoutMs = 10000, int deferM
         quiet = idle && io.getNumPendingMessages() == 0 ? quiet + 1 : 0;
     }
     return true;
+}
+/** Ends a test's link to a simulated device on the shared port object: the dispatcher's
+    listeners and the queue go, `unplug` takes the device away, what it had in flight is
+    delivered and what the program handed to the message thread runs; then the queue is emptied
+    once more. The steps that last drain runs (a notice's follow-up reads) queue requests after
+    the first emptying: left there, they would go on being sent to a device that is gone, run out
+    of sends inside a later test of the process (which then hears that the device does not
+    answer) and call into protocol objects that have gone. Message thread. */
+inline void endDeviceLink (juce::KIV_MIDI_IO& io, const std::function<void()>& unplug)
+{
+    KivMidi::GetInstancePtr()->removeAllListeners();
+    io.removeAllMsgInList();
+    unplug();
+    auto backend = std::dynamic_pointer_cast<juce::VirtualMidiPortBackend> (juce::MidiPortBackend::getDefault());
+    if (backend != nullptr)
+        backend->waitUntilInputIdle (10000);
+    EXPECT_TRUE (drainMessageThread());
+    io.removeAllMsgInList();
 }
 } // namespace lumen::test
