@@ -29,9 +29,9 @@ void queueUnanswered (KIV_MIDI_IO& io)
 
 TEST (AutoConnect, FindsOpensAndLosesTheDevicePortsByName)
 {
+    Window window;
     PortHarness h;
     BusRecorder bus;
-    Window window;
     h.io->setAutoConnectMidiDevice ("KIV DOVAN", "KIV DOVAN", &window);
     h.io->addAutoConnectMidiDevcie ("KIV OSTRA", "KIV OSTRA");
     h.io->startAutoConnect();
@@ -59,9 +59,9 @@ TEST (AutoConnect, FindsOpensAndLosesTheDevicePortsByName)
 
 TEST (AutoConnect, BothSidesAreExaminedEveryTick)
 {
+    Window window;
     PortHarness h;
     BusRecorder bus;
-    Window window;
     h.io->setAutoConnectMidiDevice ("KIV OSTRA", "KIV OSTRA", &window);
     h.io->startAutoConnect();
 
@@ -104,8 +104,8 @@ TEST (AutoConnect, MatchingRules)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        PortHarness h;
         Window window;
+        PortHarness h;
         for (auto& p : c.ports)
             h.plugIn (p);
         h.io->setAutoConnectMidiDevice ("KIV OSTRA", "KIV OSTRA", c.withListener ? &window : nullptr);
@@ -122,9 +122,9 @@ TEST (AutoConnect, MatchingRules)
 
 TEST (AutoConnect, HotPlugEventsOpenAPollingWindowAndCloseAConnectedDevice)
 {
+    Window window;
     PortHarness h;
     BusRecorder bus;
-    Window window;
     auto timings = PortHarness::fastTimings();
     timings.pollWindow = 30;
     h.io->setTimings (timings);
@@ -172,9 +172,9 @@ TEST (AutoConnect, AHotPlugEventDoesNotSwallowThePendingAnnouncement)
     for (const bool lostMeanwhile : { false, true })
     {
         SCOPED_TRACE (lostMeanwhile ? "ports lost before the announcement" : "ports kept");
+        Window window;
         PortHarness h;
         BusRecorder bus;
-        Window window;
         h.io->setTimings (timings);
         h.io->addUSBListener (juce::HotPlugSource::matchAny, juce::HotPlugSource::matchAny);
         h.io->setAutoConnectMidiDevice ("KIV OSTRA", "KIV OSTRA", &window);
@@ -202,9 +202,9 @@ TEST (AutoConnect, AHotPlugEventDoesNotSwallowThePendingAnnouncement)
 
 TEST (AutoConnect, ADeviceReplacedBetweenTwoTicksIsReconnected)
 {
+    Window window;
     PortHarness h;
     BusRecorder bus;
-    Window window;
     h.io->setAutoConnectMidiDevice ("KIV OSTRA", "KIV OSTRA", &window);
     h.io->startAutoConnect();
     h.plugIn();

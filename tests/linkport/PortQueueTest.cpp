@@ -157,8 +157,8 @@ TEST (PortQueue, ReplyCheckResultsDecideTheHeadAndTheMessage)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.result);
-        PortHarness h;
         CountingListener listener;
+        PortHarness h;
         h.connect (&listener);
 
         std::atomic<int> mismatches { -1 };
@@ -191,8 +191,8 @@ TEST (PortQueue, ReplyCheckResultsDecideTheHeadAndTheMessage)
 
 TEST (PortQueue, ARequestNotYetSentIsNotOfferedTheRepliesThatArrive)
 {
-    PortHarness h;
     CountingListener listener;
+    PortHarness h;
     h.connect (&listener);
 
     // Two requests answered by the same reply; the device repeats the first answer at once,
@@ -408,12 +408,15 @@ TEST (PortQueue, IncomingMessagesReachEveryPortListenerEvenWhenOneRemovesItself)
     EXPECT_EQ (first.received.load(), 2);
     EXPECT_EQ (second.received.load(), 1);
     EXPECT_EQ (third.received.load(), 2);
+    // The port object tells its listeners when it goes: these go first.
+    h.io->portListeners.remove (&first);
+    h.io->portListeners.remove (&third);
 }
 
 TEST (PortQueue, TeardownStopsDeliveryAndSendingBeforeItReturns)
 {
-    PortHarness h;
     CountingListener listener;
+    PortHarness h;
     h.connect (&listener);
 
     std::atomic<int> checks { 0 }, failures { 0 };

@@ -155,20 +155,24 @@ TEST_P (Faults, ASlowRequestIsTakenOnlyWhenItsTimeComesAndItsAnswerRepeated)
     const double sentAt = juce::Time::getMillisecondCounterHiRes();
     program->send (frameA (0x0B, 0x01, write));
     backend->waitUntilInputIdle();
-    // Looked at only while the device's time has surely not come (a loaded machine may take
-    // longer than that to hand the write over); the log below tells the time in every case.
+    // Judged only where both looks fell while the device's time had surely not come (a loaded
+    // machine may take longer than that to hand the write over, or pause between the looks);
+    // the log below tells the time in every case.
+    const auto storedEarly = state().presets[3];
+    auto replies = program->take();
     if (juce::Time::getMillisecondCounterHiRes() - sentAt < juce::KivDeviceTime::scaled (400) / 2)
     {
-        EXPECT_EQ (state().presets[3], before.presets[3]) << "not taken yet";
-        EXPECT_TRUE (program->take().empty());
+        EXPECT_EQ (storedEarly, before.presets[3]) << "not taken yet";
+        EXPECT_TRUE (replies.empty());
     }
-    ASSERT_TRUE (program->waitFor (2)) << device.dumpLog (5);
+    ASSERT_TRUE (replies.size() >= 2 || program->waitFor (2 - replies.size())) << device.dumpLog (5);
     const auto log = device.getLog();
     const auto request = std::find_if (log.begin(), log.end(), [] (const auto& e) { return ! e.fromDevice && e.kind == SimRequest::presetWrite; });
     const auto answer = std::find_if (log.begin(), log.end(), [] (const auto& e) { return e.fromDevice; });
     ASSERT_TRUE (request != log.end() && answer != log.end()) << device.dumpLog (5);
     EXPECT_GE (answer->timeMs - request->timeMs, juce::KivDeviceTime::scaled (400) - 1.0) << "answered only when its time came";
-    const auto replies = program->take();
+    for (auto& r : program->take())
+        replies.push_back (std::move (r));
     ASSERT_EQ (replies.size(), 2u);
     EXPECT_EQ (replies[0], replies[1]);
     EXPECT_EQ (replies[0][7], 1) << "accepted";
