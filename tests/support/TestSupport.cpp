@@ -57,9 +57,28 @@ bool takePoolSlot()
     }
 }
 
+namespace
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define LUMEN_TEST_SANITIZED 1
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  #define LUMEN_TEST_SANITIZED 1
+ #endif
+#endif
+/** A sanitizer build runs the program several times slower, on the device's own time scale:
+    a wait for something to happen gets that much longer before it gives up. What the device
+    and the link do and when is unchanged. */
+#ifdef LUMEN_TEST_SANITIZED
+constexpr int waitFactor = 4;
+#else
+constexpr int waitFactor = 1;
+#endif
+} // namespace
+
 bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
 {
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + (double) timeoutMs * waitFactor;
     while (! done())
     {
         if (juce::Time::getMillisecondCounterHiRes() > deadline)
