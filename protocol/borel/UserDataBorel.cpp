@@ -449,8 +449,7 @@ bool UserDataBorel::applyDeviceControlChange (int cc, uint8_t value)
     applyControlChange (cc, value);
     // The device's own change of a USB setting is newer than what the program sent of it: a
     // read takes the device's value (whether the device holds what was sent is still judged).
-    if (const int u = usbOf (framingB::global::usbRouting + cc - framingB::controller::usbRouting);
-        cc >= framingB::controller::usbRouting && u >= 0)
+    if (const int u = cc - framingB::controller::usbRouting; u >= 0 && u < 3)
     {
         usbUnread[(size_t) u] = false;
         usbUnsent[(size_t) u] = false;
@@ -510,18 +509,10 @@ void UserDataBorel::setGlobalParameterBlock (const framingB::GlobalParameters& b
     bankFlag = traits::borel.bankFlagOf (block[framingB::global::currentSlot]);
 }
 
-void UserDataBorel::storeUsbSetting (int index, uint8_t value)
-{
-    const juce::ScopedLock sl (lock);
-    const int u = usbOf (index);
-    if (u < 0)
-        return;
-    globalParameters[(size_t) index] = value;
-    usbUnread[(size_t) u] = true;
-    usbUnsent[(size_t) u] = true;
-}
+void UserDataBorel::storeUsbSetting (int index, uint8_t value) { noteUsbSetting (index, value, false); }
+void UserDataBorel::sendUsbSetting (int index, uint8_t value) { noteUsbSetting (index, value, true); }
 
-void UserDataBorel::sendUsbSetting (int index, uint8_t value)
+void UserDataBorel::noteUsbSetting (int index, uint8_t value, bool sentNow)
 {
     const juce::ScopedLock sl (lock);
     const int u = usbOf (index);
@@ -529,8 +520,9 @@ void UserDataBorel::sendUsbSetting (int index, uint8_t value)
         return;
     globalParameters[(size_t) index] = value;
     usbUnread[(size_t) u] = true;
-    usbUnsent[(size_t) u] = false;
-    usbAwaited[(size_t) u] = value;
+    usbUnsent[(size_t) u] = ! sentNow;
+    if (sentNow)
+        usbAwaited[(size_t) u] = value;
 }
 
 void UserDataBorel::askUsbReadBack()
@@ -556,7 +548,6 @@ void UserDataBorel::endUsbReadBack()
         if (! usbUnread[u])
             usbAwaited[u] = -1;
 }
-
 
 int UserDataBorel::getCurrentPresetSlot() const { const juce::ScopedLock sl (lock); return globalParameters[framingB::global::currentSlot]; }
 

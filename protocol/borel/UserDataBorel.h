@@ -291,6 +291,8 @@ private:
         not reported since. A notice answers one of them; the device's own control change stands
         before those still on their way. */
     std::array<std::vector<uint8_t>, 11> blockSent;
+    /** storeUsbSetting (`sentNow` false) and sendUsbSetting (true). */
+    void noteUsbSetting (int index, uint8_t value, bool sentNow);
     /** Per USB setting (usbRouting..usbPlayback): whether the program stored or sent it since
         the last read-back was asked, with no change of the device's own reported since (a read
         keeps the program's value), and the value last sent that the device should hold (-1:
