@@ -66,6 +66,17 @@ enum class Reads
     ownContent  ///< a region the device writes itself (Region::byDevice) no longer reads as before
 };
 
+/** How a write whose answer names nothing (no slot, no part) ends once its regions are read
+    back and judged: the device holds every region (`done`); it refused, or the read-back shows
+    it lacks the write (`notDone`); no answer, or a read-back that cannot tell (`notKnown`). Each
+    is told in words that stay true of what the device holds. */
+enum class Ending
+{
+    done,
+    notDone,
+    notKnown
+};
+
 /** Judges one region from what it reads now; null `read`: it cannot be read back. */
 Reads judge (const Region& region, const std::vector<uint8_t>* read);
 
