@@ -70,6 +70,10 @@ List framingAPreset (const FramingATraits& t, int target, const std::vector<uint
         w.offset = (size_t) p * partSize;
         w.what = parts > 1 ? "scene " + std::to_string (p + 1) : "preset";
         w.bytes = writecheck::slice (whole, w.offset, partSize);
+        // The answer to a part (0B 03 with the slot's status) names the slot but not the part:
+        // a repeat of an earlier part's answer looks the same, so a later part that landed
+        // shows nothing of this one.
+        w.namedAnswer = parts == 1;
         list.push_back (std::move (w));
     }
     return list;

@@ -325,7 +325,11 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::verified (bool read)
             // again. A copy that did not land (its answer, naming nothing, a repeat) goes again
             // first.
             const bool copyLost = std::any_of (finding.notHeld.begin(), finding.notHeld.end(),
-                                               [this] (size_t i) { return i < written.size() && ! written[i].namedAnswer; });
+                                               [this] (size_t i) {
+                                                   // the copy and the IR it carries, not a part
+                                                   return i < written.size() && ! written[i].namedAnswer
+                                                          && (written[i].overwrittenLater || written[i].withPrevious);
+                                               });
             ++round;
             answered = -1;
             next = save.copyFrom >= 0 && ! copyLost ? 1 : 0;

@@ -537,6 +537,49 @@ TEST (WriteLists, EveryByteAListCoversDecides)
     EXPECT_EQ (writecheck::judgeList (restore, { nullptr, nullptr, nullptr }).holds, F::unknown) << "nothing read back";
 }
 
+// A preset saved in parts: the device answers each part with the slot's status and names no
+// part, so a part whose read is lost is not taken for landed because a later part was, and one
+// that reads as before says nothing of the parts after it. Saved in one message, the answer
+// names all it wrote.
+TEST (WriteLists, ASavesPartsAreNotNamedByTheirAnswers)
+{
+    using F = writecheck::Finding::Holds;
+    int inParts = 0;
+    for (const auto* row : traits::all())
+    {
+        const auto size = (size_t) row->groupSize();
+        std::vector<uint8_t> before (size), group (size);
+        for (size_t i = 0; i < size; ++i)
+            group[i] = (uint8_t) (1 + i % 100);
+        const auto list = writelist::framingAPreset (*row, 3, before, group);
+        std::vector<std::vector<uint8_t>> sent, old;
+        for (const auto& w : list)
+        {
+            sent.emplace_back (group.begin() + (std::ptrdiff_t) w.offset, group.begin() + (std::ptrdiff_t) (w.offset + w.bytes.sent.size()));
+            old.emplace_back (before.begin() + (std::ptrdiff_t) w.offset, before.begin() + (std::ptrdiff_t) (w.offset + w.bytes.sent.size()));
+        }
+        const auto judged = [&] (auto readOf) {
+            std::vector<const std::vector<uint8_t>*> reads;
+            for (size_t i = 0; i < list.size(); ++i)
+                reads.push_back (readOf (i));
+            return writecheck::judgeList (list, reads);
+        };
+        const auto name = row->modelName.get();
+        EXPECT_EQ (judged ([&] (size_t i) { return &sent[i]; }).holds, F::done) << name;
+        if (list.size() < 2)
+            continue;
+        ++inParts;
+        const auto firstUnread = judged ([&] (size_t i) { return i == 0 ? nullptr : &sent[i]; });
+        EXPECT_EQ (firstUnread.holds, F::unknown) << name << ": the first part's read lost, the later ones landed";
+        EXPECT_EQ (firstUnread.notHeld, std::vector<size_t> { 0 }) << name;
+        const auto firstOld = judged ([&] (size_t i) { return i == 0 ? &old[i] : nullptr; });
+        EXPECT_EQ (firstOld.holds, F::unknown) << name << ": the first part as before, the later ones unread";
+        EXPECT_EQ (firstOld.notHeld.size(), list.size()) << name;
+        EXPECT_EQ (judged ([&] (size_t i) { return i == 0 ? &old[i] : &sent[i]; }).holds, F::part) << name;
+    }
+    EXPECT_GT (inParts, 0) << "no row saves in parts";
+}
+
 // The rule after a write whose answers cannot be trusted alone: written once more when the read
 // does not hold it, lost when the second read does not either.
 TEST (WriteCheck, AWriteThatDoesNotHoldGoesOnceMore)
