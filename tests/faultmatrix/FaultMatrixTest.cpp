@@ -1235,7 +1235,7 @@ void answerWith (Device& device, const Answers& a)
 bool linkQuietWithoutMessageThread (juce::KIV_MIDI_IO& io, int timeoutMs)
 {
     auto backend = virtualBackend();
-    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    const auto end = juce::Time::getMillisecondCounterHiRes() + giveUpMs (timeoutMs);
     // Two quiet looks in a row: an answer's check can queue the next request.
     for (int quiet = 0; quiet < 2;)
     {

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "link/KivLibUSBManager.h"
+#include "support/TestSupport.h"
 
 using juce::FakeHotPlugSource;
 using juce::HotPlugSource;
@@ -23,7 +24,7 @@ struct Recorder : KivLibUSBManager::Listener
     bool waitFor (size_t n)
     {
         std::unique_lock<std::mutex> l (mutex);
-        return changed.wait_for (l, std::chrono::seconds (3), [&] { return events.size() >= n; });
+        return changed.wait_for (l, std::chrono::milliseconds (lumen::test::giveUpMs (3000)), [&] { return events.size() >= n; });
     }
 
     std::mutex mutex;

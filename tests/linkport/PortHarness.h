@@ -10,6 +10,7 @@
 #include "link/KivMessageManager.h"
 #include "link/MidiPortBackend.h"
 #include "link/NotificationId.h"
+#include "support/TestSupport.h"
 
 namespace lumen::test
 {
@@ -39,7 +40,7 @@ public:
     bool waitForCount (size_t n, int timeoutMs = 3000)
     {
         std::unique_lock<std::mutex> l (mutex);
-        return changed.wait_for (l, std::chrono::milliseconds (timeoutMs), [&] { return written.size() >= n; });
+        return changed.wait_for (l, std::chrono::milliseconds (giveUpMs (timeoutMs)), [&] { return written.size() >= n; });
     }
 
     std::vector<Bytes> all()

@@ -862,7 +862,7 @@ TEST_P (IRPanels, EscapeClosesTheCabinetSubPanelThatIsOpen)
         // opened while its window had the focus must have the keys.
         juce::Component* open = nullptr;
         bool stolen = true;
-        const auto giveUp = juce::Time::getMillisecondCounterHiRes() + 10000;
+        const auto giveUp = juce::Time::getMillisecondCounterHiRes() + lumen::test::giveUpMs (10000);
         while (stolen && juce::Time::getMillisecondCounterHiRes() < giveUp)
         {
             editing->grabKeyboardFocus();

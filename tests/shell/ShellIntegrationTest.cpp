@@ -30,7 +30,7 @@ void pickOpenPortAgain (juce::ComboBox& box)
 /** Waits without pumping the message loop, so no timer (no port poll) runs meanwhile. */
 bool waitOffMessageLoop (const std::function<bool()>& done, int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) lumen::test::giveUpMs (timeoutMs);
     while (! done())
     {
         if (juce::Time::getMillisecondCounter() > end)

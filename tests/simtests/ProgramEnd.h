@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/TestSupport.h"
 #include "tests/sim/SimulatedDevice.h"
 
 #include <condition_variable>
@@ -49,7 +50,7 @@ public:
     bool waitFor (size_t count, int timeoutMs = 3000)
     {
         std::unique_lock<std::mutex> l (mutex);
-        return arrived.wait_for (l, std::chrono::milliseconds (timeoutMs), [&] { return received.size() >= count; });
+        return arrived.wait_for (l, std::chrono::milliseconds (lumen::test::giveUpMs (timeoutMs)), [&] { return received.size() >= count; });
     }
 
 private:

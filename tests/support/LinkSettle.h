@@ -41,8 +41,9 @@ inline bool drainProgramSteps (int delayMs, int timeoutMs)
 inline bool settleLink (juce::KIV_MIDI_IO& io, int timeoutMs = 10000, int deferMs = 1)
 {
     auto backend = std::dynamic_pointer_cast<juce::VirtualMidiPortBackend> (juce::MidiPortBackend::getDefault());
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-    const auto left = [deadline] { return juce::jmax (1, (int) (deadline - juce::Time::getMillisecondCounterHiRes())); };
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + giveUpMs (timeoutMs);
+    // What is left of it, as the waits inside take it (each gives up that much later again).
+    const auto left = [deadline] { return juce::jmax (1, (int) (deadline - juce::Time::getMillisecondCounterHiRes()) / giveUpMs (1)); };
     // Two quiet passes in a row: an answer can hand work to the message thread that queues
     // the next request.
     for (int quiet = 0; quiet < 2;)

@@ -76,9 +76,14 @@ constexpr int waitFactor = 1;
 #endif
 } // namespace
 
+int giveUpMs (int ms)
+{
+    return ms * waitFactor;
+}
+
 bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
 {
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + (double) timeoutMs * waitFactor;
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + (double) giveUpMs (timeoutMs);
     while (! done())
     {
         if (juce::Time::getMillisecondCounterHiRes() > deadline)

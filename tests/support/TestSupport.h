@@ -7,6 +7,12 @@ namespace juce { class Image; class Typeface; }
 
 namespace lumen::test
 {
+/** How long a test waits for something to happen before it gives up, for what would be `ms` on
+    an ordinary build: longer under a sanitizer, where the program runs several times slower.
+    Every wait of a test that gives up after a time takes its limit from here (pumpUntil does).
+    Any thread. */
+int giveUpMs (int ms);
+
 /** Pumps the message loop in small steps until `done` returns true or `timeoutMs` passes.
     Returns the final value of `done`. The default cap is generous: it bounds only a wait that
     fails, and a machine running the suite with several entries per core is slow. Call on the
