@@ -598,7 +598,7 @@ TEST (PortQueue, AHeldChangeIsLetGoOnlyOnceItsPortWasLookedAtAndALostPortIsClose
     {
         SCOPED_TRACE (c.name);
         PortHarness h;
-        BusRecorder bus;
+        lumen::test::BusRecorder bus;
         h.connect();
         const Bytes second { 0xB0, 68, 7 };
         h.output.onWrite = [&] (const juce::MidiMessage& m) {
