@@ -514,7 +514,9 @@ struct CablePullFaultMatrix : SimShellFixture, ::testing::WithParamInterface<Cel
     }
 
     /** The request that first reads back what `kind` wrote, where the program reads it back:
-        the device's user chooses another preset just before it (Way::lostThenChosen). */
+        the device's user chooses another preset just before it (Way::lostThenChosen). Every kind
+        of Operations::kinds is decided here (nothing: it gets no such cell), so that one added
+        later must say which it has. */
     static std::optional<SimRequest> readBackOf (Kind kind, Target target)
     {
         switch (kind)
@@ -527,8 +529,16 @@ struct CablePullFaultMatrix : SimShellFixture, ::testing::WithParamInterface<Cel
             case Kind::irPaste:       return SimRequest::irRecordRead;
             case Kind::irUpload:      return target == Target::library ? SimRequest::libraryRecordRead : SimRequest::irRecordRead;
             case Kind::irDelete:      return SimRequest::libraryRecordRead;
-            default:                  return std::nullopt;
+            case Kind::allPresetsImport:
+            case Kind::captureUpload:
+            case Kind::captureDelete:
+            case Kind::sceneCopy:
+            case Kind::bootPicture:
+            case Kind::settingsWrite:
+            case Kind::midiMapApply:
+            case Kind::factoryRestore: return std::nullopt;
         }
+        return std::nullopt;
     }
 
     /** A user slot the device's user may choose: none the operation names, nor the current one. */
