@@ -204,7 +204,7 @@ RegionReads framingAReads (UserDataFramingA& m, KivMidiTransmissionFramingA& p)
             case Area::libraryCurve:
             {
                 const bool library = isLibrary (w.area), curve = isCurve (w.area);
-                if (curve && ! (library ? m.traits.libraryIRCurve : m.traits.presetIRReadsCurve))
+                if (curve && ! traits::irReadIncludesCurve (m.traits, library))
                     break;   // the model reads no such curve back
                 const size_t total = curve ? (size_t) m.traits.irCurvePointCount * sizeof (int16_t) : (size_t) irSampleCount * sizeof (float);
                 p.readIRContent (library, curve, w.slot, [contents, area = w.area, slot = w.slot, total] (size_t at, const uint8_t* b, size_t n) {
@@ -364,7 +364,7 @@ writelist::IRContent irContentOf (UserDataFramingA& m, bool library, int slot)
     if (cache.irValid == 0)
         return c;
     c.samples = writelist::bytesOf (cache.irData.data(), cache.irData.size());
-    if (library ? t.libraryIRCurve : t.presetIRReadsCurve)
+    if (traits::irReadIncludesCurve (t, library))
         c.curve = writelist::bytesOf (cache.irCurve.data(), (size_t) std::min ((int) cache.irCurve.size(), t.irCurvePointCount.get()));
     return c;
 }

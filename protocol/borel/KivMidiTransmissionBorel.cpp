@@ -453,7 +453,7 @@ swapending::Bytes KivMidiTransmissionBorel::editBufferHeld() const
 
 std::function<void()> KivMidiTransmissionBorel::keepEdit() const
 {
-    std::array<int, 11> blockStates {};
+    std::array<int, framingB::blockCount> blockStates {};
     for (size_t block = 0; block < blockStates.size(); ++block)
         blockStates[block] = mirror.getBlockState ((int) block);
     return [this, editing = mirror.getEditBuffer(), blockStates] {

@@ -285,12 +285,12 @@ private:
     framingB::GlobalParameters globalParameters {};    ///< framingB::global names its bytes
     framingB::Preset editBuffer {};
     std::vector<framingB::Preset> presetTable;
-    std::array<int32_t, 11> blockState {};             ///< per block byte 0..10: 0 byte 0, 1 off in the editor, 2 in use
+    std::array<int32_t, framingB::blockCount> blockState {};             ///< per block byte 0..10: 0 byte 0, 1 off in the editor, 2 in use
     EditOrigin editOrigin;
     /** Per block byte 0..10: the values the program sent it (oldest first) that the device has
         not reported since. A notice answers one of them; the device's own control change stands
         before those still on their way. */
-    std::array<std::vector<uint8_t>, 11> blockSent;
+    std::array<std::vector<uint8_t>, framingB::blockCount> blockSent;
     /** storeUsbSetting (`sentNow` false) and sendUsbSetting (true). */
     void noteUsbSetting (int index, uint8_t value, bool sentNow);
     /** Per USB setting (usbRouting..usbPlayback): whether the program stored or sent it since

@@ -324,11 +324,21 @@ RowList all() noexcept;
 /** The row of a framing-A device id, or null. */
 const FramingATraits* forDeviceId (int deviceId);
 
+/** Whether reading back an IR of the library (`library`) or of a preset reads its display curve
+    too, after the samples. */
+inline bool irReadIncludesCurve (const FramingATraits& t, bool library)
+{
+    return library ? (bool) t.libraryIRCurve : (bool) t.presetIRReadsCurve;
+}
+
 /** The own-form ranges of a whole preset group (every scene's). */
 std::vector<writecheck::OwnForm> ownFormOfGroup (const FramingATraits& t);
 
 /** The flag nibble a parameter keeps (0 when it has none). */
 uint8_t flagNibble (const FramingATraits& t, int block, int model, int param);
+/** The value a stored parameter byte carries: a byte at or above 0x80 keeps a flag nibble
+    (flagNibble) beside its value, which is its low nibble. */
+inline uint8_t withoutFlagNibble (uint8_t stored) { return stored >= 0x80 ? (uint8_t) (stored & 0x0F) : stored; }
 /** The CC-table entry of a block parameter, or -1 (`MODULE_SWITCH` gives the block-byte entry). */
 int ccEntryFor (const FramingATraits& t, int module, int param);
 /** The parameter area of a CC-table entry, or null when the entry is no block parameter. */

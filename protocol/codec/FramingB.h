@@ -58,6 +58,10 @@ constexpr int irTrainPackets = irDataPackets + 3;
 constexpr int irReceiveBufferSize = 16384;
 constexpr uint32_t endOffset = 0x1FFFFF;     ///< offset 7F 7F 7F: end of a read or an upload
 
+/** The block bytes, the first bytes of a preset: byte b is block b's, set by controller b (0
+    switches the block off). */
+constexpr int blockCount = 11;
+
 using Preset = std::array<uint8_t, presetSize>;
 using GlobalParameters = std::array<uint8_t, globalParameterSize>;
 
@@ -128,6 +132,10 @@ constexpr int usbRouting = 67, usbRecord = 68, usbPlayback = 69;
 constexpr int deleteIR = 70;             ///< value 0 removes the current preset's IR
 constexpr int irLevel = 71;              ///< preset::irLevel, 0..40 for -20 dB .. +20 dB
 constexpr int factoryRestore = 72;       ///< the device restores its factory presets
+constexpr int cc73 = 73;                 ///< preset::cc73
+constexpr int cc74 = 74;                 ///< preset::cc74
+/** The block parameters: blockParameterController of the first and of the last. */
+constexpr int firstParameter = blockParameterController (1, 0), lastParameter = blockParameterController (8, 5);
 } // namespace controller
 
 //==============================================================================

@@ -125,7 +125,7 @@ Message framingAMessage (const FramingATraits& t, const Setter& s, const uint8_t
         {
             // A stored flag nibble is no part of the value the controller carries.
             const uint8_t byte = edited[s.bytes[0]];
-            return controlChange (s.controller, s.bytes[0], (uint8_t) ((byte >= 0x80 ? byte & 0x0F : byte) & 0x7F), byte);
+            return controlChange (s.controller, s.bytes[0], traits::withoutFlagNibble (byte), byte);
         }
         case Setter::Kind::chain:
         {
@@ -174,14 +174,14 @@ std::vector<Message> borelMessages (const framingB::Preset& playing, int slot)
     namespace controller = framingB::controller;
     std::vector<Message> all;
     const auto control = [&] (int cc, int byte) { all.push_back (controlChange (cc, byte, (uint8_t) (playing[(size_t) byte] & 0x7F), playing[(size_t) byte])); };
-    for (int block = 0; block <= 10; ++block)   // block bytes are controllers 0..10; 0 switches the block off
+    for (int block = 0; block < framingB::blockCount; ++block)   // block byte b is controller b
         control (block, block);
-    for (int cc = 11; cc <= 58; ++cc)
+    for (int cc = controller::firstParameter; cc <= controller::lastParameter; ++cc)
         control (cc, preset::parameterOf (cc));
     control (controller::microphonePosition, preset::microphonePosition);
     control (controller::irLevel, preset::irLevel);
-    control (73, preset::cc73);
-    control (74, preset::parameterOf (74));
+    control (controller::cc73, preset::cc73);
+    control (controller::cc74, preset::cc74);
 
     Message tempo;
     const int bpm = playing[preset::tempoHigh] * 16 + playing[preset::tempoLow];

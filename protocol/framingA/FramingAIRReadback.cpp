@@ -163,7 +163,7 @@ int KivMidiTransmissionFramingA::storeIRSamples (const juce::MidiMessage& m, con
     if (c->slot >= (library ? traits.collectionIRCount : traits.presetCount))
         return SEND_CHECK_DONE;
     // A model that reads no curve of this kind finishes the read-back with its last sample chunk.
-    const bool endsWithSamples = ! (library ? traits.libraryIRCurve : traits.presetIRReadsCurve);
+    const bool endsWithSamples = ! traits::irReadIncludesCurve (traits, library);
     const juce::ScopedLock sl (stateLock);
     const auto key = readbackKey (library, c->slot);
     auto& run = readbackFor (key, c->offset);

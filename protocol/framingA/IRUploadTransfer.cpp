@@ -91,7 +91,7 @@ bool KivMidiTransmissionFramingA::uploadIR (IRUpload upload, IRUploadDone done)
     }
 
     // The curve is read back where it was sent and the model reads that curve back.
-    const bool curveRead = library ? (bool) traits.libraryIRCurve : (bool) traits.presetIRReadsCurve;
+    const bool curveRead = traits::irReadIncludesCurve (traits, library);
     auto run = runs.start (std::make_shared<IRUploadTransfer> (*this, std::move (upload), std::move (done),
                                                                curveRead ? juce::jmin ((int) traits.irCurvePointCount, irCurvePoints) : 0));
     run->send (messages);

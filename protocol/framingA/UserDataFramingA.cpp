@@ -363,7 +363,7 @@ uint8_t UserDataFramingA::getCurrentPresetMidiCCValue (uint8_t cc, bool raw) con
     if (! stored)
         return 0;
     // A stored flag nibble is no part of the value.
-    return ! raw && *stored >= 0x80 ? (uint8_t) (*stored & 0x0F) : *stored;
+    return raw ? *stored : traits::withoutFlagNibble (*stored);
 }
 
 void UserDataFramingA::setCurrentPresetMidiCCValue (uint8_t cc, uint8_t value)
