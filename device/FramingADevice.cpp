@@ -394,9 +394,11 @@ private:
 
     //==============================================================================
     /** Every preset slot in one list, or (models with a factory bank) one bank at a time behind
-        the tabs: a press sends a program change, an exchange is sent as SYX_CMD_SWAP_PRESET and
-        moves the presets, IR records and cache files in the mirror once the device acknowledges
-        it. */
+        the tabs: a press sends a program change, an exchange is sent once as SYX_CMD_SWAP_PRESET
+        and ends in the swap's one ending (SwapTransfer): the mirror exchanges the presets, IR
+        records and cache files when the answer comes or the wait for it ends, and the two slots
+        are read back where the answer does not settle the swap (after a lost connection, the
+        reconnect's reads decide). */
     struct SideList final : SideListSource
     {
         explicit SideList (FramingADevice& device) : d (device) {}
@@ -420,9 +422,9 @@ private:
 
         void swap (int source, int target) override
         {
-            // The rows keep their labels until the device has exchanged the slots: its
-            // acknowledgement moves the mirror and the IR cache, and the device-state answer that
-            // follows relabels the list.
+            // The rows keep their labels until the swap's answer, or its end without one: the
+            // mirror and the IR cache exchange the slots then (read back where the answer leaves
+            // it in doubt), and the device-state read of its ending relabels the list.
             auto& m = d.mirror();
             if (source < 0 || target < 0 || source >= m.traits.presetCount || target >= m.traits.presetCount)
                 return;

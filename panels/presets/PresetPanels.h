@@ -79,7 +79,6 @@ public:
         finds an edit it cannot place): one line under the rows, on a card grown to hold it,
         tells the user so. */
     void tellWhy();
-    juce::Label& getWhyLabel() noexcept { return why; }
 
 protected:
     bool rowReleased (int pressed, int released) override;
