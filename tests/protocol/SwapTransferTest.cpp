@@ -193,10 +193,19 @@ TEST (SwapTransfer, EveryRoadEndsInTheOneEndingFromWhatTheDeviceHolds)
         reconnect      ///< the connect reads what the device holds and ends the cut swap
     };
     struct Step { Event event; int slot = -1; };
+    /** What the two slots hold. */
+    enum class Slots
+    {
+        differ,        ///< different presets under different IRs, the IRs known to the program
+        noIRs,         ///< different presets; the program keeps no IRs of them
+        equalPresets,  ///< the same preset under different IRs
+        equalBoth      ///< the same preset under the same IR: nothing tells them apart
+    };
     struct Case
     {
         const char* road;
         bool takes;                 ///< the device exchanges the slots
+        Slots slots;
         int chooseFirst;            ///< a slot the device's user chooses just before the swap reaches it (-1 none)
         std::vector<Step> steps;
         // The ending.
@@ -207,19 +216,25 @@ TEST (SwapTransfer, EveryRoadEndsInTheOneEndingFromWhatTheDeviceHolds)
         int editsRestored;
     };
     using E = Event;
+    using S = Slots;
     const Case cases[] = {
-        { "on time",                          true,  -1,     { { E::answer } },                               0, 0, false, target, target, target, false, 0 },
+        { "on time",                          true,  S::differ,       -1,     { { E::answer } },                               0, 0, false, target, target, target, false, 0 },
         { "late: the answer after the link's wait counts no more",
-                                              true,  -1,     { { E::linkWaitEnds }, { E::answer } },          1, 1, false, target, target, target, true,  0 },
-        { "lost: never answered, not taken",  false, -1,     { { E::linkWaitEnds } },                         1, 1, true,  -1,     -1,     source, true,  0 },
-        { "lost, yet taken",                  true,  -1,     { { E::linkWaitEnds } },                         1, 1, false, target, target, target, true,  0 },
-        { "a read dropped unanswered",        true,  -1,     { { E::linkWaitEnds }, { E::readDropped } },     1, 0, false, -1,     -1,     -1,     false, 0 },
-        { "a stale repeat, not taken",        false, -1,     { { E::staleAnswer } },                          1, 0, true,  -1,     -1,     source, true,  0 },
-        { "a stale repeat, taken",            true,  -1,     { { E::staleAnswer } },                          1, 0, false, target, target, target, false, 0 },
-        { "a device choice meanwhile",        true,  -1,     { { E::choice, other }, { E::answer } },         0, 0, false, -1,     -1,     other,  true,  0 },
-        { "a device choice the swap moved",   true,  source, { { E::answer } },                               0, 0, false, -1,     target, target, true,  0 },
-        { "cut, taken",                       true,  -1,     { { E::cut }, { E::reconnect }, { E::answer } }, 0, 0, false, target, target, target, false, 1 },
-        { "cut, not taken",                   false, -1,     { { E::cut }, { E::reconnect }, { E::answer } }, 0, 0, false, -1,     -1,     source, false, 0 },
+                                              true,  S::differ,       -1,     { { E::linkWaitEnds }, { E::answer } },          1, 1, false, target, target, target, true,  0 },
+        { "lost: never answered, not taken",  false, S::differ,       -1,     { { E::linkWaitEnds } },                         1, 1, true,  -1,     -1,     source, true,  0 },
+        { "lost, yet taken",                  true,  S::differ,       -1,     { { E::linkWaitEnds } },                         1, 1, false, target, target, target, true,  0 },
+        { "lost, taken, no IRs known",        true,  S::noIRs,        -1,     { { E::linkWaitEnds } },                         1, 0, false, target, target, target, true,  0 },
+        { "a read dropped unanswered",        true,  S::differ,       -1,     { { E::linkWaitEnds }, { E::readDropped } },     1, 0, false, -1,     -1,     -1,     false, 0 },
+        { "a stale repeat, not taken",        false, S::differ,       -1,     { { E::staleAnswer } },                          1, 0, true,  -1,     -1,     source, true,  0 },
+        { "a stale repeat, taken",            true,  S::differ,       -1,     { { E::staleAnswer } },                          1, 0, false, target, target, target, false, 0 },
+        { "a stale repeat, equal presets told apart by their IRs",
+                                              true,  S::equalPresets, -1,     { { E::staleAnswer } },                          1, 1, false, target, target, target, false, 0 },
+        { "a stale repeat, equal presets under equal IRs",
+                                              true,  S::equalBoth,    -1,     { { E::staleAnswer } },                          1, 1, true,  -1,     -1,     -1,     true,  0 },
+        { "a device choice meanwhile",        true,  S::differ,       -1,     { { E::choice, other }, { E::answer } },         0, 0, false, -1,     -1,     other,  true,  0 },
+        { "a device choice the swap moved",   true,  S::differ,       source, { { E::answer } },                               0, 0, false, -1,     target, target, true,  0 },
+        { "cut, taken",                       true,  S::differ,       -1,     { { E::cut }, { E::reconnect }, { E::answer } }, 0, 0, false, target, target, target, false, 1 },
+        { "cut, not taken",                   false, S::differ,       -1,     { { E::cut }, { E::reconnect }, { E::answer } }, 0, 0, false, -1,     -1,     source, false, 0 },
     };
 
     auto host = std::make_shared<Told>();
@@ -231,6 +246,17 @@ TEST (SwapTransfer, EveryRoadEndsInTheOneEndingFromWhatTheDeviceHolds)
         ScriptedFraming f;
         f.takesSwap = c.takes;
         f.chooseFirst = c.chooseFirst;
+        if (c.slots == Slots::noIRs)
+            f.mirrorIR.clear();
+        if (c.slots == Slots::equalPresets || c.slots == Slots::equalBoth)
+            f.device[target] = P;
+        if (c.slots == Slots::equalBoth)
+            f.deviceIR[target] = irA;
+        if (c.slots != Slots::noIRs)
+        {
+            f.mirror = f.device;
+            f.mirrorIR = f.deviceIR;
+        }
         f.answersReads = std::none_of (c.steps.begin(), c.steps.end(), [] (const Step& s) { return s.event == Event::readDropped; });
         auto run = SwapTransfer::start (f, f.swapKnown (source, target));
         for (const auto& s : c.steps)
