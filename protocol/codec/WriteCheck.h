@@ -118,10 +118,11 @@ struct Written
     bool withPrevious = false;
     /** The answer to its message names what it wrote (its slot, and its part where it has
         parts), so that a repeat of an earlier answer cannot stand for it. Where it names
-        nothing (a save as's copy, an Apply), the order of the messages tells nothing of it: a
-        later region that landed does not show that it was taken, nor does an earlier one still
-        untouched show that it was not (the program went on after a repeated answer); it is
-        confirmed only by its own reading, or by its message's other regions. */
+        nothing (a save as's copy, an Apply, a part of a framing-A preset, whose answer names
+        only the slot), the order of the messages tells nothing of it: a later region that
+        landed does not show that it was taken, nor does an earlier one still untouched show
+        that it was not (the program went on after a repeated answer); it is confirmed only by
+        its own reading, or by its message's other regions. */
     bool namedAnswer = true;
     /** The device copies there what slot `copiedFrom` holds in the same area (Borel's save
         message carries the current slot's IR into the target): `bytes.sent` is empty, as the
