@@ -2,6 +2,7 @@
 
 #include "catalogue/ModelerConfig.h"
 #include "protocol/codec/LiveEdits.h"
+#include "protocol/codec/WriteCheck.h"
 
 #include <algorithm>
 #include <utility>
@@ -97,16 +98,17 @@ void UserDataBorel::setCurrentPreset (const framingB::Preset& preset)
 
 void UserDataBorel::originAfterReadLocked (const framingB::Preset& read)
 {
-    // The device's current preset as its slot stores it: the buffer comes from that slot. The
-    // connection's first read keeps the origin only where that slot provably holds the preset
-    // the buffer edits (EditOrigin::connectionRead). An edited buffer keeps the origin it had.
+    // The device's current preset as its slot stores it (the byte it keeps in its own form
+    // aside): the buffer comes from that slot. The connection's first read keeps the origin only
+    // where that slot provably holds the preset the buffer edits (EditOrigin::connectionRead). An
+    // edited buffer keeps the origin it had.
     const int slot = globalParameters[framingB::global::currentSlot];
     const bool stored = inside (presetTable, slot);
     if (editOrigin.awaitsConnectionRead())
         editOrigin.connectionRead (stored ? slot : -1,
                                    stored ? EditOrigin::Bytes (presetTable[(size_t) slot].begin(), presetTable[(size_t) slot].end()) : EditOrigin::Bytes(),
                                    EditOrigin::Bytes (read.begin(), read.end()));
-    else if (stored && presetTable[(size_t) slot] == read)
+    else if (stored && writecheck::alikeBeyondOwnForm (presetTable[(size_t) slot].data(), read.data(), read.size(), traits::ownFormOf (traits::borel)))
         anchorEditOriginLocked (slot);
 }
 

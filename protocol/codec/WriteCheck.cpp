@@ -20,6 +20,14 @@ std::vector<uint8_t> part (const std::vector<uint8_t>& bytes, size_t from, size_
 }
 } // namespace
 
+bool alikeBeyondOwnForm (const uint8_t* a, const uint8_t* b, size_t size, const std::vector<OwnForm>& own)
+{
+    for (size_t i = 0; i < size; ++i)
+        if (a[i] != b[i] && ! isOwn (own, i))
+            return false;
+    return true;
+}
+
 Reads judge (const Region& region, const std::vector<uint8_t>* read)
 {
     if (read == nullptr)

@@ -181,6 +181,10 @@ private:
     blocks: the own-form ranges of a preset sent as parts of one scene each. */
 std::vector<OwnForm> repeated (const std::vector<OwnForm>& ranges, size_t blockSize, int blocks);
 
+/** Whether `a` and `b` (`size` bytes each) are alike but for bytes inside `own`: the same preset,
+    one of them perhaps in the device's own form. */
+bool alikeBeyondOwnForm (const uint8_t* a, const uint8_t* b, size_t size, const std::vector<OwnForm>& own);
+
 /** The part of `region` from byte `from`, `count` bytes long (own-form ranges moved along). */
 Region slice (const Region& region, size_t from, size_t count);
 } // namespace writecheck

@@ -1,6 +1,7 @@
 #include "protocol/framingA/UserDataFramingA.h"
 
 #include "protocol/BusPost.h"
+#include "protocol/codec/WriteCheck.h"
 #include "link/NotificationId.h"
 
 #include <algorithm>
@@ -644,7 +645,7 @@ bool UserDataFramingA::storeReadPreset (int slot, const std::vector<uint8_t>& gr
     const juce::ScopedLock sl (lock);
     if (! setStoredPreset (slot, group))
         return false;
-    if (slot == deviceState[0] && editBuffer == group)
+    if (slot == deviceState[0] && playsAsStored (slot))
         editOrigin.anchor (slot, storedBytes (slot));
     return true;
 }
@@ -744,13 +745,13 @@ bool UserDataFramingA::isCurrentPresetEdited() const
     const int slot = deviceState.empty() ? -1 : deviceState[0];
     if (slot >= traits.presetCount || ! isStoredSlot (slot) || editBuffer.size() != (size_t) traits.groupSize())
         return slot < traits.presetCount && isStoredSlot (slot);
-    const auto own = traits::ownFormOfGroup (traits);
-    const auto* stored = storedGroup (slot);
-    for (size_t i = 0; i < editBuffer.size(); ++i)
-        if (editBuffer[i] != stored[i]
-            && std::none_of (own.begin(), own.end(), [i] (const writecheck::OwnForm& r) { return i >= r.first && i <= r.last; }))
-            return true;
-    return false;
+    return ! playsAsStored (slot);
+}
+
+bool UserDataFramingA::playsAsStored (int slot) const
+{
+    return isStoredSlot (slot) && editBuffer.size() == (size_t) traits.groupSize()
+        && writecheck::alikeBeyondOwnForm (editBuffer.data(), storedGroup (slot), editBuffer.size(), traits::ownFormOfGroup (traits));
 }
 
 //==============================================================================
@@ -946,14 +947,15 @@ bool UserDataFramingA::takeCurrentPreset (const std::vector<uint8_t>& group)
     if (! setEditBuffer (group))
         return false;
     currentScene = getDeviceStateScene();
-    // The device's current preset as its slot stores it: the buffer comes from that slot. The
-    // connection's first read keeps the origin only where that slot provably holds the preset
-    // the buffer edits. An edited buffer keeps the origin it had.
+    // The device's current preset as its slot stores it (the bytes it keeps in its own form
+    // aside): the buffer comes from that slot. The connection's first read keeps the origin only
+    // where that slot provably holds the preset the buffer edits. An edited buffer keeps the
+    // origin it had.
     const int standing = isStoredSlot (deviceState[0]) ? (int) deviceState[0] : -1;
     const auto stored = standing >= 0 ? storedBytes (standing) : EditOrigin::Bytes();
     if (editOrigin.awaitsConnectionRead())
         editOrigin.connectionRead (standing, stored, editBuffer);
-    else if (standing >= 0 && stored == editBuffer)
+    else if (standing >= 0 && playsAsStored (standing))
         editOrigin.anchor (standing, stored);
     return true;
 }

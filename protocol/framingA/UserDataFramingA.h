@@ -290,8 +290,9 @@ public:
         of another size than groupSize(). */
     bool setStoredPreset (int slot, const std::vector<uint8_t>& group);
     /** A slot as the device reports it. Where it is the device's current slot and holds the edit
-        buffer as it stands, the buffer is that slot's preset: its origin, whichever of the two
-        reads came last (a preset the device reset or stored is read both ways). */
+        buffer as it stands (the bytes the device keeps in its own form aside), the buffer is that
+        slot's preset: its origin, whichever of the two reads came last (a preset the device reset
+        or stored is read both ways, as is a save the device took but did not answer in time). */
     bool storeReadPreset (int slot, const std::vector<uint8_t>& group);
     /** Byte `index` of a slot's preset := value; false (nothing changed) outside the table or
         the group. */
@@ -552,6 +553,10 @@ private:
     bool inScene (int first, size_t count = 1) const;
     /** The preset name held in a scene's bytes (a whole scene; lock held). */
     juce::String nameOfScene (const uint8_t* sceneBytes) const;
+    /** Whether the edit buffer is what `slot` stores, but for the bytes the device keeps in a
+        form of its own (the model's row names them; no message sets them, so a buffer that
+        differs only there plays the slot as stored). False outside the table (lock held). */
+    bool playsAsStored (int slot) const;
     /** Whether the stored preset table has a slot `slot` (lock held). */
     bool isStoredSlot (int slot) const { return slot >= 0 && slot < storedCount; }
     /** The stored group of a slot (isStoredSlot): groupSize() bytes of `storedGroups`. */

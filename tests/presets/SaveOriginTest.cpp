@@ -114,6 +114,66 @@ TEST_P (SaveOrigin, TheCurrentPresetResetOnTheDeviceIsSavedInPlace)
     EXPECT_EQ (others, before.presets) << "only the current slot was written";
 }
 
+// A Save whose write the device took without its answer coming back (lost, or taken only after
+// the link's wait on a loaded machine) ends in doubt, and the program reads back the slot and the
+// edit buffer. A device that keeps what it is sent in a form of its own then holds the edit buffer
+// in the slot, but for its own bytes, whether it reloaded the slot or kept its buffer, and whether
+// the whole preset or only its first part went in: it still stands on the preset the window
+// edits, and the next Save writes the edit there without asking for a slot.
+TEST_P (SaveOrigin, ASaveInDoubtThatTheDeviceKeptInItsOwnFormLeavesTheNextSaveInPlace)
+{
+    using lumen::sim::SimFault;
+    using lumen::sim::SimReload;
+    const auto& traits = *GetParam().sim;
+    // The device's own flag aside, as it plays and stores the values.
+    const auto values = [&traits] (std::vector<uint8_t> group) {
+        const int flag = lumen::sim::ownFlagByte (traits);
+        for (int s = 0; s < traits.scenesPerPreset; ++s)
+            if ((size_t) (s * traits.sceneSize + flag) < group.size())
+                group[(size_t) (s * traits.sceneSize + flag)] &= (uint8_t) ~0x40;
+        return group;
+    };
+    struct Case { const char* label; SimReload reload; SimFault answer; };
+    const Case cases[] = {
+        { "keeps its edit buffer, the first write's answer lost", SimReload::none, SimFault::unanswered (1) },
+        { "keeps its edit buffer, the first write's answer late", SimReload::none, SimFault::afterNext (1) },
+        { "reloads the slot, the first write's answer lost", SimReload::firstScene, SimFault::unanswered (1) },
+        { "reloads the slot, the first write's answer late", SimReload::firstScene, SimFault::afterNext (1) },
+    };
+    int slot = 3;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto behaviour = sim->getBehaviour();
+        behaviour.storesOwnFlag = true;
+        behaviour.afterWrite = c.reload;
+        sim->setBehaviour (behaviour);
+        auto& side = device::forId (id())->sideList();
+        ASSERT_TRUE (side.select (++slot));
+        settle();
+
+        editAmpParameter();
+        sim->setFault (lumen::sim::SimRequest::presetWrite, c.answer);
+        pressSave();
+        sim->clearFaults();
+        const auto inDoubt = sim->getState();
+        ASSERT_EQ (inDoubt.currentPreset(), slot);
+        ASSERT_EQ (values (inDoubt.presets[(size_t) slot]), values (inDoubt.editBuffer)) << "the device took the edit" << sim->dumpLog (30);
+
+        editAmpParameter();
+        const auto before = sim->getState();
+        pressSave();
+        EXPECT_EQ (window->getToolbarPanel (shell::ToolbarPanel::saveAs), nullptr) << "no slot to choose";
+        const auto now = sim->getState();
+        EXPECT_EQ (values (now.presets[(size_t) slot]), values (before.editBuffer)) << "the edit is stored where it stands" << sim->dumpLog (30);
+        auto others = now.presets;
+        others[(size_t) slot] = before.presets[(size_t) slot];
+        EXPECT_EQ (others, before.presets) << "only the current slot was written";
+        window->closePanel();
+        settle();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Models, SaveOrigin, ::testing::ValuesIn (lumen::test::catalogueModels()),
                           [] (const ::testing::TestParamInfo<CatalogueModel>& info) { return std::string (info.param.name); });
 } // namespace saveorigin

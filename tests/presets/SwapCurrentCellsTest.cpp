@@ -15,6 +15,7 @@
 #include "tests/sim/SimulatedDevice.h"
 #include "support/CatalogueModels.h"
 #include "support/LinkSettle.h"
+#include "link/VirtualInputDelay.h"
 
 #include <optional>
 
@@ -130,14 +131,23 @@ protected:
             EXPECT_EQ (programStored (slot), s.presets[(size_t) slot]) << "slot " << slot;
     }
 
+    /** Saves the current slot, in place or as new under its own name. The save is told done,
+        unless the program took one of the device's answers only after the link's wait for it
+        had ended (a loaded machine's input thread fell behind): the link then gives that write
+        up, and the save ends unconfirmed, as for an answer that never came. Either way the rest
+        of the cell judges what the device holds. */
     void saveInPlace (bool asNew)
     {
         std::optional<bool> saved;
         const int slot = library().currentSlot();
+        juce::takeLongestVirtualInputDelayMs();   // the hand-over of the save's answers counts from here
         ASSERT_TRUE (library().save (slot, asNew, asNew ? library().currentName() : juce::String(), [&saved] (bool ok) { saved = ok; }));
         ASSERT_TRUE (pumpUntil ([&saved] { return saved.has_value(); }, 30000)) << sim->dumpLog (40);
-        EXPECT_TRUE (*saved);
+        // An unconfirmed end comes when the link's wait ends, before the late answer is taken:
+        // its hand-over is known once the link is quiet.
         settle();
+        const bool outran = juce::takeLongestVirtualInputDelayMs() >= 0.9 * lumen::test::deviceMs (1000);
+        EXPECT_TRUE (*saved || outran) << sim->dumpLog (40);
     }
 };
 } // namespace swapcells
