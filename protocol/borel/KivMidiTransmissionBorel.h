@@ -280,7 +280,8 @@ private:
     bool ackOwed (bool take);
     /** Runs `fn` once no acknowledgement is owed (at the latest staleAckWindowMs on). Message thread. */
     void afterOwedAcks (std::function<void()> fn);
-    void applyControlChange (int cc, int value);
+    /** A control change of the device's, which reached the port at `arrived`. Message thread. */
+    void applyControlChange (int cc, int value, std::chrono::steady_clock::time_point arrived = std::chrono::steady_clock::now());
     //==========================================================================
     // What the swap (SwapTransfer) reads and sends: the global parameters and the current
     // preset, the two slots' presets and (read out of the device) IRs, a selection by control
