@@ -93,7 +93,7 @@ void KivMidiTransmissionBorel::submit (const Bytes& bytes, Check check, Completi
         // may have changed after the answer left (the device's control can reach us ahead of it):
         // the answer's byte for it can be older than the device's word.
         bound = [this, queuedAt = controlcrossing::changesQueued(), blocksAt = mirror.deviceBlockChanges()] (const juce::MidiMessage& m, const SendData* head) {
-            return takeCurrentPreset (m, head, controlcrossing::changesQueued() != queuedAt || mirror.deviceBlockChanges() != blocksAt);
+            return takeCurrentPreset (m, head, controlcrossing::changesQueued() != queuedAt, blocksAt);
         };
     else if (check != nullptr)
         bound = [this, check] (const juce::MidiMessage& m, const SendData* head) { return (this->*check) (m, head); };
@@ -643,7 +643,8 @@ int KivMidiTransmissionBorel::getCurrentPresetCheck (const juce::MidiMessage& m,
     return takeCurrentPreset (m, head, false);
 }
 
-int KivMidiTransmissionBorel::takeCurrentPreset (const juce::MidiMessage& m, const SendData* head, bool editsBehind)
+int KivMidiTransmissionBorel::takeCurrentPreset (const juce::MidiMessage& m, const SendData* head, bool editsBehind,
+                                                 std::optional<std::uint64_t> blockReportsAt)
 {
     const auto d = reply::presetData (view (m), { SYXB_CURRENT_PRESET_DATA });
     if (! d)
@@ -653,8 +654,7 @@ int KivMidiTransmissionBorel::takeCurrentPreset (const juce::MidiMessage& m, con
     // edits and the program's own edit explains it. An answer that left the device before edits
     // the program sent after asking explains nothing of them: the edit stays, and the device is
     // read again behind them.
-    mirror.takeCurrentPresetRead (d->slot, d->preset, editsBehind);
-    if (editsBehind)
+    if (mirror.takeCurrentPresetRead (d->slot, d->preset, editsBehind, blockReportsAt))
         later ([this] { readBackCurrentPreset(); });
     ++standAnswers;
     if (head != nullptr && head->completion)

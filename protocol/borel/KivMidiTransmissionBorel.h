@@ -210,8 +210,10 @@ public:
     int getOnePresetCheck (const juce::MidiMessage&, const SendData*);
     int getCurrentPresetCheck (const juce::MidiMessage&, const SendData*);
     /** getCurrentPresetCheck of a read that control changes queued after it overtook
-        (`editsBehind`): its answer left the device before them. */
-    int takeCurrentPreset (const juce::MidiMessage&, const SendData*, bool editsBehind);
+        (`editsBehind`): its answer left the device before them; and so where the device
+        reported a block since (its count of such reports was `blockReportsAt` at the asking). */
+    int takeCurrentPreset (const juce::MidiMessage&, const SendData*, bool editsBehind,
+                           std::optional<std::uint64_t> blockReportsAt = std::nullopt);
     int switchPresetCheck (const juce::MidiMessage&, const SendData*);
     int sendSavePresetCheck (const juce::MidiMessage&, const SendData*);
     int sendLoadPresetCheck (const juce::MidiMessage&, const SendData*);

@@ -110,10 +110,14 @@ void UserDataBorel::originAfterReadLocked (const framingB::Preset& read)
         anchorEditOriginLocked (slot);
 }
 
-void UserDataBorel::takeCurrentPresetRead (int slot, const framingB::Preset& read, bool editsBehind)
+bool UserDataBorel::takeCurrentPresetRead (int slot, const framingB::Preset& read, bool editsBehind, std::optional<std::uint64_t> blockReportsAt)
 {
     {
         const juce::ScopedLock sl (lock);
+        // The device's report of a block (its control, its notice) is applied under this lock: one
+        // taken since the read was asked may be newer than the answer, which then leaves it be.
+        if (blockReportsAt && *blockReportsAt != deviceBlockChangeCount.load())
+            editsBehind = true;
         if (inside (presetTable, slot))
             setCurrentPresetSlotLocked (slot);
         const int current = globalParameters[framingB::global::currentSlot];
@@ -129,6 +133,7 @@ void UserDataBorel::takeCurrentPresetRead (int slot, const framingB::Preset& rea
         originAfterReadLocked (read);
     }
     ModelerConfig::GetInstancePtr()->dynamicRevise();
+    return editsBehind;
 }
 
 void UserDataBorel::mergeReadLocked (const framingB::Preset& read)

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -77,10 +78,13 @@ public:
         asking (a block switched off, a knob turned while the read was on its way), or may have
         left before a block the device reported since (its control can reach the program ahead
         of the answer): it explains nothing of them, and the edit stays whole (the device's own changes reach the mirror as
-        its messages, and a read behind the edits follows). A read of another preset replaces
-        the edit buffer as setCurrentPreset does. One step under the mirror's lock. Any thread
-        (the reply check's). */
-    void takeCurrentPresetRead (int slot, const framingB::Preset& read, bool editsBehind = false);
+        its messages, and a read behind the edits follows). `blockReportsAt`, where given, is
+        deviceBlockChanges when the read was asked: a report since makes the answer behind too,
+        judged in the same step as the merge. A read of another preset replaces the edit buffer
+        as setCurrentPreset does. Returns whether the answer was behind (the caller reads
+        again). One step under the mirror's lock. Any thread (the reply check's). */
+    bool takeCurrentPresetRead (int slot, const framingB::Preset& read, bool editsBehind = false,
+                                std::optional<std::uint64_t> blockReportsAt = std::nullopt);
     /** Makes a stored preset current; false (nothing changed) when it is current already, not
         in the table, or the table is empty. */
     bool changeCurrentPreset (int slot);
