@@ -352,6 +352,12 @@ bool KIV_MIDI_IO::controlMayHaveCrossed (std::chrono::steady_clock::time_point a
     if (lastControlSent != std::chrono::steady_clock::time_point()
         && lastControlSent >= arrived - std::chrono::milliseconds (KivDeviceTime::scaled (controlCrossingMs)))
         return true;
+    return controlChangeUnsent();
+}
+
+bool KIV_MIDI_IO::controlChangeUnsent() const
+{
+    std::lock_guard<std::recursive_mutex> lock (msgListLock);
     return std::any_of (msgList.begin(), msgList.end(), [] (const auto& r) {
         return r->sendCount == 0 && isControlOrProgramChange (r->message);
     });

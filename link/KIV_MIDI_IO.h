@@ -347,6 +347,8 @@ public:
         thread): one went out at most controlCrossingMs before it, or went out after it, or is
         queued unsent. Any thread. */
     bool controlMayHaveCrossed (std::chrono::steady_clock::time_point arrived) const;
+    /** Whether a control or program change is queued and not sent yet. Any thread. */
+    bool controlChangeUnsent() const;
 
     /** Counts the control and program changes queued so far (a request that was read from the
         device after this count was taken went out before every change counted later). Any

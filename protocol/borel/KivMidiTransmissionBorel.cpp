@@ -89,9 +89,11 @@ void KivMidiTransmissionBorel::submit (const Bytes& bytes, Check check, Completi
     SendData::Check bound;
     if (check == &KivMidiTransmissionBorel::getCurrentPresetCheck)
         // The link sends in order: a control change queued after this read goes out after its
-        // answer, which then lacks it.
-        bound = [this, queuedAt = controlcrossing::changesQueued()] (const juce::MidiMessage& m, const SendData* head) {
-            return takeCurrentPreset (m, head, controlcrossing::changesQueued() != queuedAt);
+        // answer, which then lacks it. A block the device changed itself after the read was asked
+        // may have changed after the answer left (the device's control can reach us ahead of it):
+        // the answer's byte for it can be older than the device's word.
+        bound = [this, queuedAt = controlcrossing::changesQueued(), blocksAt = mirror.deviceBlockChanges()] (const juce::MidiMessage& m, const SendData* head) {
+            return takeCurrentPreset (m, head, controlcrossing::changesQueued() != queuedAt, blocksAt);
         };
     else if (check != nullptr)
         bound = [this, check] (const juce::MidiMessage& m, const SendData* head) { return (this->*check) (m, head); };
@@ -641,7 +643,8 @@ int KivMidiTransmissionBorel::getCurrentPresetCheck (const juce::MidiMessage& m,
     return takeCurrentPreset (m, head, false);
 }
 
-int KivMidiTransmissionBorel::takeCurrentPreset (const juce::MidiMessage& m, const SendData* head, bool editsBehind)
+int KivMidiTransmissionBorel::takeCurrentPreset (const juce::MidiMessage& m, const SendData* head, bool editsBehind,
+                                                 std::optional<std::uint64_t> blockReportsAt)
 {
     const auto d = reply::presetData (view (m), { SYXB_CURRENT_PRESET_DATA });
     if (! d)
@@ -651,8 +654,7 @@ int KivMidiTransmissionBorel::takeCurrentPreset (const juce::MidiMessage& m, con
     // edits and the program's own edit explains it. An answer that left the device before edits
     // the program sent after asking explains nothing of them: the edit stays, and the device is
     // read again behind them.
-    mirror.takeCurrentPresetRead (d->slot, d->preset, editsBehind);
-    if (editsBehind)
+    if (mirror.takeCurrentPresetRead (d->slot, d->preset, editsBehind, blockReportsAt))
         later ([this] { readBackCurrentPreset(); });
     ++standAnswers;
     if (head != nullptr && head->completion)
@@ -882,7 +884,7 @@ void KivMidiTransmissionBorel::handleIncomingMidiMessage (juce::MidiInput*, cons
                 });
             return;
         }
-        later ([this, cc, value] { applyControlChange (cc, value); });
+        later ([this, cc, value, arrived = juce::portArrivalOf (message)] { applyControlChange (cc, value, arrived); });
         return;
     }
 
@@ -951,14 +953,19 @@ void KivMidiTransmissionBorel::presetNotice (const reply::PresetData& d)
                          NOTIFY_SIDE_LIST_SCROLL });
 }
 
-void KivMidiTransmissionBorel::applyControlChange (int cc, int value)
+void KivMidiTransmissionBorel::applyControlChange (int cc, int value, std::chrono::steady_clock::time_point arrived)
 {
     bool presetChanged = false;
-    // The device's change of a block holds on the device too: where the editor's own change of
-    // that block may reach the device after it, the device's value goes out behind it.
-    if (mirror.applyDeviceControlChange (cc, (uint8_t) value))
-        if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->getMidiIO() != nullptr)
-            midi->getMidiIO()->addControllerEvent (cc, value, 20);
+    // The device's change of a block holds on the device too: where the program's own change of
+    // that block may reach the device after it (queued unsent, or sent within the link's wait
+    // before the device's message arrived), the device's value goes out behind it. One that
+    // went earlier reached the device first: the device's change is newer, and stays unechoed.
+    auto* io = controlcrossing::port();
+    const auto landedBefore = io != nullptr && io->controlChangeUnsent()
+                                  ? std::chrono::steady_clock::time_point::min()
+                                  : arrived - std::chrono::milliseconds (juce::KivDeviceTime::scaled (juce::KIV_MIDI_IO::controlCrossingMs));
+    if (mirror.applyDeviceControlChange (cc, (uint8_t) value, landedBefore) && io != nullptr)
+        io->addControllerEvent (cc, value, 20);
     if (cc == framingB::controller::factoryRestore)
         mirror.factoryRestore();
     if (cc == framingB::controller::presetSelect)

@@ -210,8 +210,10 @@ public:
     int getOnePresetCheck (const juce::MidiMessage&, const SendData*);
     int getCurrentPresetCheck (const juce::MidiMessage&, const SendData*);
     /** getCurrentPresetCheck of a read that control changes queued after it overtook
-        (`editsBehind`): its answer left the device before them. */
-    int takeCurrentPreset (const juce::MidiMessage&, const SendData*, bool editsBehind);
+        (`editsBehind`): its answer left the device before them; and so where the device
+        reported a block since (its count of such reports was `blockReportsAt` at the asking). */
+    int takeCurrentPreset (const juce::MidiMessage&, const SendData*, bool editsBehind,
+                           std::optional<std::uint64_t> blockReportsAt = std::nullopt);
     int switchPresetCheck (const juce::MidiMessage&, const SendData*);
     int sendSavePresetCheck (const juce::MidiMessage&, const SendData*);
     int sendLoadPresetCheck (const juce::MidiMessage&, const SendData*);
@@ -280,7 +282,8 @@ private:
     bool ackOwed (bool take);
     /** Runs `fn` once no acknowledgement is owed (at the latest staleAckWindowMs on). Message thread. */
     void afterOwedAcks (std::function<void()> fn);
-    void applyControlChange (int cc, int value);
+    /** A control change of the device's, which reached the port at `arrived`. Message thread. */
+    void applyControlChange (int cc, int value, std::chrono::steady_clock::time_point arrived = std::chrono::steady_clock::now());
     //==========================================================================
     // What the swap (SwapTransfer) reads and sends: the global parameters and the current
     // preset, the two slots' presets and (read out of the device) IRs, a selection by control

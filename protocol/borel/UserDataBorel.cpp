@@ -112,10 +112,14 @@ void UserDataBorel::originAfterReadLocked (const framingB::Preset& read)
         anchorEditOriginLocked (slot);
 }
 
-void UserDataBorel::takeCurrentPresetRead (int slot, const framingB::Preset& read, bool editsBehind)
+bool UserDataBorel::takeCurrentPresetRead (int slot, const framingB::Preset& read, bool editsBehind, std::optional<std::uint64_t> blockReportsAt)
 {
     {
         const juce::ScopedLock sl (lock);
+        // The device's report of a block (its control, its notice) is applied under this lock: one
+        // taken since the read was asked may be newer than the answer, which then leaves it be.
+        if (blockReportsAt && *blockReportsAt != deviceBlockChangeCount.load())
+            editsBehind = true;
         if (inside (presetTable, slot))
             setCurrentPresetSlotLocked (slot);
         const int current = globalParameters[framingB::global::currentSlot];
@@ -131,6 +135,7 @@ void UserDataBorel::takeCurrentPresetRead (int slot, const framingB::Preset& rea
         originAfterReadLocked (read);
     }
     ModelerConfig::GetInstancePtr()->dynamicRevise();
+    return editsBehind;
 }
 
 void UserDataBorel::mergeReadLocked (const framingB::Preset& read)
@@ -347,6 +352,7 @@ void UserDataBorel::applyBlockNotice (const framingB::reply::BlockNotice& n)
 {
     const juce::ScopedLock sl (lock);
     const int b = n.block;
+    ++deviceBlockChangeCount;
     globalParameters[framingB::global::selectedBlock] = n.block;
     // A notice answering a model the program sent before a later change of the block (switched
     // off since) leaves the block's byte and use to that later change.
@@ -366,6 +372,7 @@ void UserDataBorel::applyAmpNotice (const framingB::reply::AmpNotice& a)
     constexpr int amp = 3;
     const juce::ScopedLock sl (lock);
     globalParameters[framingB::global::selectedBlock] = amp;
+    ++deviceBlockChangeCount;
     const bool answersEarlier = noticeAnswersEarlierLocked (amp, a.ampBlock);
     if (! answersEarlier)
         editBuffer[amp] = a.ampBlock;
@@ -407,7 +414,7 @@ void UserDataBorel::blockSentLocked (int block, uint8_t value)
     auto& sent = blockSent[(size_t) block];
     if (sent.size() >= 16)
         sent.erase (sent.begin());
-    sent.push_back (value);
+    sent.push_back ({ value, std::chrono::steady_clock::now() });
 }
 
 bool UserDataBorel::noticeAnswersEarlierLocked (int block, uint8_t value)
@@ -415,7 +422,7 @@ bool UserDataBorel::noticeAnswersEarlierLocked (int block, uint8_t value)
     if (! inside (blockSent, block))
         return false;
     auto& sent = blockSent[(size_t) block];
-    const auto answered = std::find (sent.begin(), sent.end(), value);
+    const auto answered = std::find_if (sent.begin(), sent.end(), [value] (const SentValue& v) { return v.value == value; });
     if (answered == sent.end())
     {
         sent.clear();   // the device's own: it stands before anything the program sent
@@ -445,9 +452,13 @@ void UserDataBorel::applyEditorControlChange (int cc, uint8_t value)
         blockSentLocked (cc, value);
 }
 
-bool UserDataBorel::applyDeviceControlChange (int cc, uint8_t value)
+std::uint64_t UserDataBorel::deviceBlockChanges() const { return deviceBlockChangeCount.load(); }
+
+bool UserDataBorel::applyDeviceControlChange (int cc, uint8_t value, std::chrono::steady_clock::time_point landedBefore)
 {
     const juce::ScopedLock sl (lock);
+    if (inside (blockState, cc))
+        ++deviceBlockChangeCount;
     applyControlChange (cc, value);
     // The device's own change of a USB setting is newer than what the program sent of it: a
     // read takes the device's value (whether the device holds what was sent is still judged).
@@ -459,13 +470,14 @@ bool UserDataBorel::applyDeviceControlChange (int cc, uint8_t value)
     if (! inside (blockSent, cc))
         return false;
     // The device's own change of the block: where the program's last change of it was another
-    // value, that one may reach the device after this one, and the device's value goes out again
-    // behind it (its answer, a block notice, is then owed to the program).
+    // value still on its way, that one may reach the device after this one, and the device's
+    // value goes out again behind it (its answer, a block notice, is then owed to the program).
+    // A change of the program's that landed before the device sent its own is older than it.
     auto& sent = blockSent[(size_t) cc];
-    const bool sendBack = ! sent.empty() && sent.back() != value;
+    const bool sendBack = ! sent.empty() && sent.back().noted >= landedBefore && sent.back().value != value;
     sent.clear();
     if (sendBack)
-        sent.push_back (value);
+        blockSentLocked (cc, value);
     return sendBack;
 }
 

@@ -9,7 +9,10 @@
 
 #include <juce_core/juce_core.h>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -42,9 +45,10 @@
     | selected block,    | controllers 59 to 74 and the program's own (setGlobalParameter), a     |
     | levels)            | factory restore (no slot current), every global-parameter read         |
     | blockSent (values  | the editor's switch and model changes (sent); a block or amp notice    |
-    | the editor sent a  | that answers one; the device's own control change of the block (it     |
-    | block)             | stands before them); a connect. A device choice leaves them: a value   |
-    |                    | the device's own change then sends back is the device's own            |
+    | the program sent a | that answers one; the device's own control change of the block (it     |
+    | block, with when   | stands before them, and what it sends back is noted); a connect. A     |
+    | each was noted)    | device choice leaves them: a value the device's own change then sends  |
+    |                    | back is the device's own                                               |
 */
 class UserDataBorel : public Singleton<UserDataBorel>
 {
@@ -71,12 +75,16 @@ public:
         read are what the program's own edit, carried live, leaves on the device; a byte it does
         not explain is the device's own change and is taken, the block's use following it. With
         `editsBehind` the answer left the device before control changes the program sent after
-        asking (a block switched off, a knob turned while the read was on its way): it explains
-        nothing of them, and the edit stays whole (the device's own changes reach the mirror as
-        its messages, and a read behind the edits follows). A read of another preset replaces
-        the edit buffer as setCurrentPreset does. One step under the mirror's lock. Any thread
-        (the reply check's). */
-    void takeCurrentPresetRead (int slot, const framingB::Preset& read, bool editsBehind = false);
+        asking (a block switched off, a knob turned while the read was on its way), or may have
+        left before a block the device reported since (its control can reach the program ahead
+        of the answer): it explains nothing of them, and the edit stays whole (the device's own changes reach the mirror as
+        its messages, and a read behind the edits follows). `blockReportsAt`, where given, is
+        deviceBlockChanges when the read was asked: a report since makes the answer behind too,
+        judged in the same step as the merge. A read of another preset replaces the edit buffer
+        as setCurrentPreset does. Returns whether the answer was behind (the caller reads
+        again). One step under the mirror's lock. Any thread (the reply check's). */
+    bool takeCurrentPresetRead (int slot, const framingB::Preset& read, bool editsBehind = false,
+                                std::optional<std::uint64_t> blockReportsAt = std::nullopt);
     /** Makes a stored preset current; false (nothing changed) when it is current already, not
         in the table, or the table is empty. */
     bool changeCurrentPreset (int slot);
@@ -167,11 +175,21 @@ public:
         an earlier value leaves the byte and its use to the later one. */
     void applyEditorControlChange (int cc, uint8_t value);
     /** A control change from the device, as applyControlChange stores it. True where the
-        program must send `value` back to the device: it sets a block byte that the editor last
+        program must send `value` back to the device: it sets a block byte that the program last
         changed to another value, and that change may reach the device after the device's own
         (the device's user turned the block while it was on its way), so that the device's change
-        holds on the device too, whatever the order. Message thread. */
-    bool applyDeviceControlChange (int cc, uint8_t value);
+        holds on the device too, whatever the order. A value the program noted before
+        `landedBefore` has reached the device before the device sent its change (the caller
+        knows the link's wait): the device's change is then its own last word and goes nowhere.
+        The default takes every value noted as possibly on its way. A block byte set here counts
+        as the device's report (deviceBlockChanges). Message thread. */
+    bool applyDeviceControlChange (int cc, uint8_t value,
+                                   std::chrono::steady_clock::time_point landedBefore = std::chrono::steady_clock::time_point::min());
+    /** How many times the device has reported a block byte (its control changes of blocks 0..10,
+        its block and amp notices) since the mirror was made. A read of the current preset asked
+        before this count moved may have left the device before that report, and its answer can
+        be older than it: it does not speak for the block. Any thread. */
+    std::uint64_t deviceBlockChanges() const;
     /** What control change `cc` with `value` changes in the edit buffer and the global
         parameters, whoever sent it (the device or the editor): block bytes 0..10 with their use
         flags, the parameters 11..58 and 74, the microphone position (59), the wah switch (62), the
@@ -287,10 +305,17 @@ private:
     std::vector<framingB::Preset> presetTable;
     std::array<int32_t, framingB::blockCount> blockState {};             ///< per block byte 0..10: 0 byte 0, 1 off in the editor, 2 in use
     EditOrigin editOrigin;
+    /** A value the program sent a block byte, and when it was noted (queued to go). */
+    struct SentValue
+    {
+        uint8_t value = 0;
+        std::chrono::steady_clock::time_point noted;
+    };
     /** Per block byte 0..10: the values the program sent it (oldest first) that the device has
         not reported since. A notice answers one of them; the device's own control change stands
         before those still on their way. */
-    std::array<std::vector<uint8_t>, framingB::blockCount> blockSent;
+    std::array<std::vector<SentValue>, framingB::blockCount> blockSent;
+    std::atomic<std::uint64_t> deviceBlockChangeCount { 0 };
     /** storeUsbSetting (`sentNow` false) and sendUsbSetting (true). */
     void noteUsbSetting (int index, uint8_t value, bool sentNow);
     /** Per USB setting (usbRouting..usbPlayback): whether the program stored or sent it since

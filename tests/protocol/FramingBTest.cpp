@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cstring>
 #include <functional>
 #include <numeric>
@@ -569,23 +571,30 @@ TEST_F (BorelMirror, AReadBackKeepsWhatTheEditExplainsAndTakesWhatTheDeviceChang
 }
 
 // The device's own change of a block holds on the device too where the editor's change of the
-// same block may reach the device after it: the program sends the device's value back.
-TEST_F (BorelMirror, TheDevicesBlockChangeIsSentBackOnlyOverAnotherEditorChange)
+// same block may reach the device after it: the program sends the device's value back. A change
+// of the editor's that landed before the device's is older than it: nothing goes back.
+TEST_F (BorelMirror, TheDevicesBlockChangeIsSentBackOnlyOverAnotherEditorChangeStillOnItsWay)
 {
     constexpr int efx = 2;
+    using Clock = std::chrono::steady_clock;
+    const auto onItsWay = Clock::time_point::min();
+    const auto landed = Clock::now() + std::chrono::hours (1);   // everything noted so far went long before
     struct Case
     {
         const char* what;
         int editorOff;      ///< the block the editor switched off first, or -1
         std::vector<int> device;   ///< the device's values for block 2, in order
+        Clock::time_point landedBefore;
         std::vector<bool> sendBack;
     };
     const Case cases[] {
-        { "no editor change", -1, { 6 }, { false } },
-        { "the device agrees with the editor", efx, { 0 }, { false } },
+        { "no editor change", -1, { 6 }, onItsWay, { false } },
+        { "the device agrees with the editor", efx, { 0 }, onItsWay, { false } },
         // The value sent back may itself reach the device after the device's next change.
-        { "the device turned it on over the editor's off, then changed it", efx, { 6, 7 }, { true, true } },
-        { "the editor changed another block", 4, { 6 }, { false } },
+        { "the device turned it on over the editor's off, then changed it", efx, { 6, 7 }, onItsWay, { true, true } },
+        { "the editor changed another block", 4, { 6 }, onItsWay, { false } },
+        { "the editor's off landed before the device turned it", efx, { 5 }, landed, { false } },
+        { "a quick turn after the editor's off landed", efx, { 5, 6, 7 }, landed, { false, false, false } },
     };
     for (const auto& c : cases)
     {
@@ -597,7 +606,9 @@ TEST_F (BorelMirror, TheDevicesBlockChangeIsSentBackOnlyOverAnotherEditorChange)
             EXPECT_EQ (m.switchBlockInEditor (c.editorOff, false), 0);
         for (size_t i = 0; i < c.device.size(); ++i)
         {
-            EXPECT_EQ (m.applyDeviceControlChange (efx, (uint8_t) c.device[i]), c.sendBack[i]) << i;
+            const auto reports = m.deviceBlockChanges();
+            EXPECT_EQ (m.applyDeviceControlChange (efx, (uint8_t) c.device[i], c.landedBefore), c.sendBack[i]) << i;
+            EXPECT_EQ (m.deviceBlockChanges(), reports + 1) << "a read asked before it does not speak for the block";
             EXPECT_EQ (m.getEditBuffer()[efx], c.device[i]);
             EXPECT_EQ (m.getBlockState (efx), c.device[i] != 0 ? 2 : 0);
         }
