@@ -212,8 +212,9 @@ public:
     int getOnePresetCheck (const juce::MidiMessage&, const SendData*);
     int getCurrentPresetCheck (const juce::MidiMessage&, const SendData*);
     /** The answer to a read of the global parameters asked at `asked`: the mirror takes what
-        nothing changed since; a slot it moves leads to a read of the current preset. */
-    int takeGlobalParameters (const juce::MidiMessage&, const SendData*, ReadStamps::Stamp asked);
+        nothing changed since; a slot it moves leads to a read of the current preset unless the
+        read's owner reads it itself (`ownerReadsPreset`: the swap's ending shows the device). */
+    int takeGlobalParameters (const juce::MidiMessage&, const SendData*, ReadStamps::Stamp asked, bool ownerReadsPreset = false);
     /** The answer to a read of a stored preset asked at `asked`. */
     int takeStoredPreset (const juce::MidiMessage&, const SendData*, ReadStamps::Stamp asked);
     /** getCurrentPresetCheck of a read asked at `asked` that control changes queued after it

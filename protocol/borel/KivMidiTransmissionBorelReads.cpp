@@ -24,6 +24,10 @@ int requestByte (const juce::KIV_MIDI_IO::SendData* head, int i)
         return -1;
     return head->message.getRawData()[i];
 }
+
+/** What readStanding hands to readCheck on the same thread: the swap's ending reads the
+    current preset after its read of where the device stands. */
+thread_local bool ownerReadsPreset = false;
 } // namespace
 
 KivMidiTransmissionBorel::SendData::Check KivMidiTransmissionBorel::readCheck (Check check)
@@ -37,8 +41,8 @@ KivMidiTransmissionBorel::SendData::Check KivMidiTransmissionBorel::readCheck (C
             return takeCurrentPreset (m, head, controlcrossing::changesQueued() != queuedAt, asked);
         };
     if (check == &T::getGlobleParameterCheck)
-        return [this, asked = mirror.askGlobalRead()] (const juce::MidiMessage& m, const SendData* head) {
-            return takeGlobalParameters (m, head, asked);
+        return [this, asked = mirror.askGlobalRead(), owner = ownerReadsPreset] (const juce::MidiMessage& m, const SendData* head) {
+            return takeGlobalParameters (m, head, asked, owner);
         };
     if (check == &T::getOnePresetCheck)
         return [this, asked = mirror.askStoredRead()] (const juce::MidiMessage& m, const SendData* head) {
@@ -85,10 +89,13 @@ void KivMidiTransmissionBorel::getCurrentPreset (Completion completion)
 void KivMidiTransmissionBorel::readStanding (std::function<void (int)> done)
 {
     // Where the device stands as the answer names it (the mirror keeps a slot selected since).
+    // The ending shows what the device plays after it.
+    ownerReadsPreset = true;
     queue (request::getGlobalParameter(), &KivMidiTransmissionBorel::getGlobleParameterCheck, [done = std::move (done)] (int type, void* data, unsigned long size) {
         if (type == 2 && data != nullptr && size == (unsigned long) framingB::globalParameterSize)
             done (static_cast<const uint8_t*> (data)[framingB::global::currentSlot]);
     });
+    ownerReadsPreset = false;
 }
 
 void KivMidiTransmissionBorel::readPlaying (int, std::function<void (Bytes, int)> done)
@@ -108,7 +115,8 @@ int KivMidiTransmissionBorel::getGlobleParameterCheck (const juce::MidiMessage& 
     return takeGlobalParameters (m, head, UserDataBorel::noneMovedSince);
 }
 
-int KivMidiTransmissionBorel::takeGlobalParameters (const juce::MidiMessage& m, const SendData* head, ReadStamps::Stamp asked)
+int KivMidiTransmissionBorel::takeGlobalParameters (const juce::MidiMessage& m, const SendData* head, ReadStamps::Stamp asked,
+                                                    bool ownerReadsPreset)
 {
     const auto g = reply::globalParameter (view (m));
     if (! g)
@@ -116,7 +124,7 @@ int KivMidiTransmissionBorel::takeGlobalParameters (const juce::MidiMessage& m, 
     // The block names the slot the device stands on, not the preset it plays there (a preset
     // its user chose while the read was out): the current preset is read, unless a read of it
     // is on its way already. A choice still to be applied is not overtaken by this answer.
-    if (mirror.takeGlobalRead (*g, asked) && currentReadsOut.use_count() == 1)
+    if (mirror.takeGlobalRead (*g, asked) && ! ownerReadsPreset && currentReadsOut.use_count() == 1)
         later ([this] { readBackCurrentPreset(); });
     // The completion learns the block as the device sent it (the mirror may keep settings of
     // the program's own over it).
