@@ -86,17 +86,7 @@ void KivMidiTransmissionBorel::submit (const Bytes& bytes, Check check, Completi
     auto* midi = KivMidi::GetInstancePtr();
     if (midi == nullptr || midi->getMidiIO() == nullptr)
         return;
-    SendData::Check bound;
-    if (check == &KivMidiTransmissionBorel::getCurrentPresetCheck)
-        // The link sends in order: a control change queued after this read goes out after its
-        // answer, which then lacks it. A block the device changed itself after the read was asked
-        // may have changed after the answer left (the device's control can reach us ahead of it):
-        // the answer's byte for it can be older than the device's word.
-        bound = [this, queuedAt = controlcrossing::changesQueued(), blocksAt = mirror.deviceBlockChanges()] (const juce::MidiMessage& m, const SendData* head) {
-            return takeCurrentPreset (m, head, controlcrossing::changesQueued() != queuedAt, blocksAt);
-        };
-    else if (check != nullptr)
-        bound = [this, check] (const juce::MidiMessage& m, const SendData* head) { return (this->*check) (m, head); };
+    auto bound = readCheck (check);
     if (sendingOnce)
     {
         auto request = std::make_unique<SendData>();
@@ -183,38 +173,6 @@ void KivMidiTransmissionBorel::requestDropped (const SendData& dropped)
 // Requests.
 
 void KivMidiTransmissionBorel::getVersion() { queue (request::versionQuery(), &KivMidiTransmissionBorel::getVersionCheck); }
-void KivMidiTransmissionBorel::getGlobleParameter() { queue (request::getGlobalParameter(), &KivMidiTransmissionBorel::getGlobleParameterCheck); }
-
-void KivMidiTransmissionBorel::readGlobalParameters (std::function<void (const framingB::GlobalParameters&)> answered)
-{
-    queue (request::getGlobalParameter(), &KivMidiTransmissionBorel::getGlobleParameterCheck,
-           [answered = std::move (answered)] (int type, void* data, unsigned long size) {
-               if (type != 2 || data == nullptr || size != (unsigned long) framingB::globalParameterSize)
-                   return;
-               framingB::GlobalParameters g;
-               std::copy_n (static_cast<const uint8_t*> (data), g.size(), g.begin());
-               answered (g);
-           });
-}
-
-void KivMidiTransmissionBorel::getOnePreset (int slot)
-{
-    if (slot >= 0 && slot < 128)
-        queue (request::getPreset ((uint8_t) slot), &KivMidiTransmissionBorel::getOnePresetCheck);
-}
-
-void KivMidiTransmissionBorel::getAllPreset()
-{
-    for (int slot = 0; slot < traits::borel.totalPresetCount; ++slot)
-        getOnePreset (slot);
-}
-
-void KivMidiTransmissionBorel::getCurrentPreset (Completion completion)
-{
-    queue (request::getCurrentPreset(), &KivMidiTransmissionBorel::getCurrentPresetCheck, std::move (completion),
-           [this] (const SendData& d) { requestDropped (d); });
-}
-
 void KivMidiTransmissionBorel::sendSavePreset (const Preset& preset, int slot, bool writeOnly, Completion completion)
 {
     if (slot < 0 || slot >= 128)
@@ -382,26 +340,6 @@ void KivMidiTransmissionBorel::readIRs (int a, int b, std::function<void (std::o
         }, IRReadFor::judgement);
         if (! reading)
             done (std::nullopt);
-    });
-}
-
-void KivMidiTransmissionBorel::readStanding (std::function<void (int)> done)
-{
-    // The global parameters move the mirror's current slot where the device stands.
-    queue (request::getGlobalParameter(), &KivMidiTransmissionBorel::getGlobleParameterCheck, [this, done = std::move (done)] (int type, void*, unsigned long) {
-        if (type == 2)
-            done (mirror.getCurrentPresetSlot());
-    });
-}
-
-void KivMidiTransmissionBorel::readPlaying (int, std::function<void (Bytes, int)> done)
-{
-    // The answer names the slot the device stands on.
-    getCurrentPreset ([this, done = std::move (done)] (int answered, void*, unsigned long) {
-        if (answered != 2)
-            return;
-        const auto playing = mirror.getEditBuffer();
-        done (Bytes (playing.begin(), playing.end()), mirror.getCurrentPresetSlot());
     });
 }
 
@@ -612,56 +550,6 @@ int KivMidiTransmissionBorel::getVersionCheck (const juce::MidiMessage& m, const
     return SEND_CHECK_DONE;
 }
 
-int KivMidiTransmissionBorel::getGlobleParameterCheck (const juce::MidiMessage& m, const SendData* head)
-{
-    const auto g = reply::globalParameter (view (m));
-    if (! g)
-        return SEND_CHECK_NOT_MINE;
-    mirror.setGlobalParameterBlock (*g);
-    ++standAnswers;
-    // The completion learns the block as the device sent it (the mirror may keep settings of
-    // the program's own over it).
-    if (head != nullptr && head->completion)
-        head->completion (2, (void*) g->data(), (unsigned long) g->size());
-    return SEND_CHECK_DONE;
-}
-
-int KivMidiTransmissionBorel::getOnePresetCheck (const juce::MidiMessage& m, const SendData* head)
-{
-    const auto d = reply::presetData (view (m), { SYXB_PRESET_DATA });
-    // A reply naming another slot than the read at the head answers an earlier read.
-    if (! d || (requestByte (head, 8) >= 0 && requestByte (head, 8) != d->slot))
-        return SEND_CHECK_NOT_MINE;
-    mirror.setStoredPreset (d->slot, d->preset);
-    if (head != nullptr && head->completion)
-        head->completion (2, nullptr, 0);
-    return SEND_CHECK_DONE;
-}
-
-int KivMidiTransmissionBorel::getCurrentPresetCheck (const juce::MidiMessage& m, const SendData* head)
-{
-    return takeCurrentPreset (m, head, false);
-}
-
-int KivMidiTransmissionBorel::takeCurrentPreset (const juce::MidiMessage& m, const SendData* head, bool editsBehind,
-                                                 std::optional<std::uint64_t> blockReportsAt)
-{
-    const auto d = reply::presetData (view (m), { SYXB_CURRENT_PRESET_DATA });
-    if (! d)
-        return SEND_CHECK_NOT_MINE;
-    // The answer names the device's current slot: the program follows it where the slot exists,
-    // keeping what the editor keeps beyond the device's bytes where the read is of the preset it
-    // edits and the program's own edit explains it. An answer that left the device before edits
-    // the program sent after asking explains nothing of them: the edit stays, and the device is
-    // read again behind them.
-    if (mirror.takeCurrentPresetRead (d->slot, d->preset, editsBehind, blockReportsAt))
-        later ([this] { readBackCurrentPreset(); });
-    ++standAnswers;
-    if (head != nullptr && head->completion)
-        head->completion (2, nullptr, 0);
-    return SEND_CHECK_DONE;
-}
-
 int KivMidiTransmissionBorel::switchPresetCheck (const juce::MidiMessage& m, const SendData* head)
 {
     if (! reply::switchEcho (view (m)))
@@ -867,8 +755,9 @@ void KivMidiTransmissionBorel::handleIncomingMidiMessage (juce::MidiInput*, cons
                         presetChoiceScheduled = false;
                         overtaken = standAnswers.load() != standAnswersAtChoice;
                     }
-                    // An answer that says where the device stands, taken since the choice arrived,
-                    // is newer than it (a swap's ending, a selection of ours): the mirror keeps it.
+                    // An answer that carries what the choice loads (the current preset with its
+                    // slot), taken since the choice arrived, is newer than it: the mirror keeps it.
+                    // The global parameters name the slot alone and overtake nothing.
                     if (! overtaken)
                         applyControlChange (framingB::controller::presetSelect, chosen);
                     // An edit of ours that crossed the device's choice landed on the preset the
@@ -996,20 +885,6 @@ void KivMidiTransmissionBorel::sendImportRecord (const Preset& preset, const uin
     if (irData != nullptr)
         importIRSilent (irData, slot);
     sendLoadPreset (preset, slot);
-}
-
-void KivMidiTransmissionBorel::readBackCurrentPreset()
-{
-    const auto changes = controlcrossing::changesQueued();
-    getCurrentPreset ([this, changes] (int type, void*, unsigned long) {
-        if (type != 2)
-            return;
-        // An edit queued after this read reached the device after its answer, which therefore
-        // lacks it while the mirror had it: the answer's check reads again, behind the edit.
-        if (controlcrossing::changesQueued() == changes)
-            buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_SIDE_LIST_REFRESH,
-                                 NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL });
-    });
 }
 
 void KivMidiTransmissionBorel::importStepFailed()

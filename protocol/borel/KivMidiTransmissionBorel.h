@@ -206,13 +206,22 @@ public:
     //==============================================================================
     // Reply checks (MIDI input thread): SEND_CHECK_NOT_MINE or SEND_CHECK_DONE.
     int getVersionCheck (const juce::MidiMessage&, const SendData*);
+    // The three reads' checks take their answers as a read asked now does; the requests queued
+    // here bind the stamp of their asking instead (readCheck).
     int getGlobleParameterCheck (const juce::MidiMessage&, const SendData*);
     int getOnePresetCheck (const juce::MidiMessage&, const SendData*);
     int getCurrentPresetCheck (const juce::MidiMessage&, const SendData*);
-    /** getCurrentPresetCheck of a read that control changes queued after it overtook
-        (`editsBehind`): its answer left the device before them; and so where the device
+    /** The answer to a read of the global parameters asked at `asked`: the mirror takes what
+        nothing changed since; a slot it moves leads to a read of the current preset unless the
+        read's owner reads it itself (`ownerReadsPreset`: the swap's ending shows the device). */
+    int takeGlobalParameters (const juce::MidiMessage&, const SendData*, ReadStamps::Stamp asked, bool ownerReadsPreset = false);
+    /** The answer to a read of a stored preset asked at `asked`. */
+    int takeStoredPreset (const juce::MidiMessage&, const SendData*, ReadStamps::Stamp asked);
+    /** getCurrentPresetCheck of a read asked at `asked` that control changes queued after it
+        overtook (`editsBehind`): its answer left the device before them; and so where the device
         reported a block since (its count of such reports was `blockReportsAt` at the asking). */
     int takeCurrentPreset (const juce::MidiMessage&, const SendData*, bool editsBehind,
+                           ReadStamps::Stamp asked = UserDataBorel::noneMovedSince,
                            std::optional<std::uint64_t> blockReportsAt = std::nullopt);
     int switchPresetCheck (const juce::MidiMessage&, const SendData*);
     int sendSavePresetCheck (const juce::MidiMessage&, const SendData*);
@@ -245,6 +254,9 @@ public:
     static constexpr int saveLimitMs = requestWaitMs * SendData::defaultMaxSends + 1500;
 
 protected:
+    /** The check a request carries to the port: a read's binds what it crosses (the stamp of its
+        asking, the control changes queued so far), taken now, before it is queued. */
+    SendData::Check readCheck (Check check);
     /** Hands one request to the port object (dropped when no port is open). */
     virtual void submit (const framingB::Bytes& bytes, Check check, Completion completion, int waitMs, Failed failed, int maxSends);
 
@@ -362,8 +374,12 @@ private:
     mutable juce::CriticalSection stateLock;
     /** Presets the device's user chose (control change 60, a current-preset notice). */
     std::atomic<uint32_t> deviceChoices { 0 };
-    /** Answers taken that say where the device stands (global parameters, current preset). */
+    /** Answers taken that carry what a device's choice loads: the current preset with its slot
+        (the global parameters name the slot alone). */
     std::atomic<uint32_t> standAnswers { 0 };
+    /** Held by every read of the current preset while the port has it: one on its way settles
+        where the device stands, and a global answer that moves the slot needs no other. */
+    const std::shared_ptr<int> currentReadsOut = std::make_shared<int> (0);
     /** A preset written by sendLoadPreset, and what its slot held before as the mirror had it
         (empty when unknown): the bytes the write changes are those where the two differ. */
     struct PendingLoad

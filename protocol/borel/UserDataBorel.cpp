@@ -27,13 +27,6 @@ void storeEntry (Table& t, int index, Value v)
     if (inside (t, index))
         t[(size_t) index] = (typename Table::value_type) v;
 }
-
-/** The USB setting of global byte `index`: 0..2, or -1 for another byte. */
-int usbOf (int index)
-{
-    const int u = index - framingB::global::usbRouting;
-    return u >= 0 && u < 3 ? u : -1;
-}
 } // namespace
 
 UserDataBorel::UserDataBorel()
@@ -77,6 +70,8 @@ void UserDataBorel::prepareConnect()
     usbUnread = {};
     usbUnsent = {};
     usbAwaited.fill (-1);
+    globalStamps.forget();
+    tableStamps.forget();
 }
 
 void UserDataBorel::setCurrentPresetLocked (const framingB::Preset& preset)
@@ -110,77 +105,6 @@ void UserDataBorel::originAfterReadLocked (const framingB::Preset& read)
                                    EditOrigin::Bytes (read.begin(), read.end()));
     else if (stored && writecheck::alikeBeyondOwnForm (presetTable[(size_t) slot].data(), read.data(), read.size(), traits::ownFormOf (traits::borel)))
         anchorEditOriginLocked (slot);
-}
-
-bool UserDataBorel::takeCurrentPresetRead (int slot, const framingB::Preset& read, bool editsBehind, std::optional<std::uint64_t> blockReportsAt)
-{
-    {
-        const juce::ScopedLock sl (lock);
-        // The device's report of a block (its control, its notice) is applied under this lock: one
-        // taken since the read was asked may be newer than the answer, which then leaves it be.
-        if (blockReportsAt && *blockReportsAt != deviceBlockChangeCount.load())
-            editsBehind = true;
-        if (inside (presetTable, slot))
-            setCurrentPresetSlotLocked (slot);
-        const int current = globalParameters[framingB::global::currentSlot];
-        // The edit buffer edits the preset of its origin: a read of the device standing there is
-        // of that preset, as the program's edit left it, unless the device changed it itself.
-        if (editOrigin.slot >= 0 && editOrigin.slot == current && editOrigin.stored.size() == read.size())
-        {
-            if (! editsBehind)
-                mergeReadLocked (read);
-        }
-        else
-            setCurrentPresetLocked (read);
-        originAfterReadLocked (read);
-    }
-    ModelerConfig::GetInstancePtr()->dynamicRevise();
-    return editsBehind;
-}
-
-void UserDataBorel::mergeReadLocked (const framingB::Preset& read)
-{
-    namespace preset = framingB::preset;
-    constexpr int amp = 3;
-    static const auto live = liveedits::borelLiveBytes();
-    auto merged = editBuffer;
-    auto use = blockState;
-    constexpr int nameFirst = preset::nameLength, nameEnd = nameFirst + framingB::presetNameLength + 1;
-    const auto sameName = [&read] (const auto& other) { return std::equal (read.begin() + nameFirst, read.begin() + nameEnd, other.begin() + nameFirst); };
-    const auto isBlock = [&use] (size_t i) { return i < use.size(); };
-    // Whether byte i as read is what the edit (merged, use) leaves on the device.
-    const auto explained = [&] (size_t i)
-    {
-        const uint8_t got = read[i];
-        if (isBlock (i) && use[i] == 1)
-            return got == 0;   // switched off in the editor: the device plays it empty
-        if (got == merged[i])
-            return true;
-        // The device's amp switched off takes the cabinet with it; the editor keeps it.
-        if ((int) i == preset::cabinet && got == 0 && (use[amp] != 2 || merged[amp] == 0))
-            return true;
-        // The name, which only a Save sends, is one: as typed, or as the preset stored it.
-        if ((int) i >= nameFirst && (int) i < nameEnd)
-            return sameName (merged) || sameName (editOrigin.stored);
-        // No other live message sets it: the device holds what the preset stored.
-        return ! live[i] && got == editOrigin.stored[i];
-    };
-    // A byte taken from the device may change what explains another (the amp turned on by the
-    // device no longer explains an empty cabinet): take until every byte is explained.
-    for (bool taken = true; taken;)
-    {
-        taken = false;
-        for (size_t i = 0; i < read.size(); ++i)
-            if (! explained (i))
-            {
-                merged[i] = read[i];
-                if (isBlock (i))
-                    use[i] = read[i] != 0 ? 2 : 0;
-                taken = true;
-            }
-    }
-    editBuffer = merged;
-    blockState = use;
 }
 
 bool UserDataBorel::changeCurrentPreset (int slot)
@@ -223,6 +147,7 @@ void UserDataBorel::saveAsCurrentPreset (int slot)
                 blockState[i] = 0;
             }
         presetTable[(size_t) slot] = editBuffer;
+        tableStamps.changed ((size_t) slot);
         anchorEditOriginLocked (slot);
     }
     ModelerConfig::GetInstancePtr()->dynamicRevise();
@@ -234,6 +159,7 @@ bool UserDataBorel::setStoredPreset (int slot, const framingB::Preset& preset)
     if (slot < 0 || slot >= (int) presetTable.size())
         return false;
     presetTable[(size_t) slot] = preset;
+    tableStamps.changed ((size_t) slot);
     return true;
 }
 
@@ -243,6 +169,7 @@ bool UserDataBorel::storeOwnForm (int slot, const framingB::Preset& sent, const 
     if (! inside (presetTable, slot))
         return false;
     presetTable[(size_t) slot] = held;
+    tableStamps.changed ((size_t) slot);
     editOrigin.keptInOwnForm (slot, { sent.begin(), sent.end() }, { held.begin(), held.end() });
     return true;
 }
@@ -325,7 +252,7 @@ void UserDataBorel::setCurrentPresetMidiCCValue (uint8_t cc, uint8_t value)
 void UserDataBorel::setCurrentPresetMasterVolume (uint8_t value)
 {
     const juce::ScopedLock sl (lock);
-    globalParameters[framingB::global::masterVolume] = value;
+    setGlobalLocked (framingB::global::masterVolume, value);
 }
 
 //==============================================================================
@@ -353,7 +280,7 @@ void UserDataBorel::applyBlockNotice (const framingB::reply::BlockNotice& n)
     const juce::ScopedLock sl (lock);
     const int b = n.block;
     ++deviceBlockChangeCount;
-    globalParameters[framingB::global::selectedBlock] = n.block;
+    setGlobalLocked (framingB::global::selectedBlock, n.block);
     // A notice answering a model the program sent before a later change of the block (switched
     // off since) leaves the block's byte and use to that later change.
     const bool answersEarlier = noticeAnswersEarlierLocked (b, n.blockByte);
@@ -371,7 +298,7 @@ void UserDataBorel::applyAmpNotice (const framingB::reply::AmpNotice& a)
 {
     constexpr int amp = 3;
     const juce::ScopedLock sl (lock);
-    globalParameters[framingB::global::selectedBlock] = amp;
+    setGlobalLocked (framingB::global::selectedBlock, amp);
     ++deviceBlockChangeCount;
     const bool answersEarlier = noticeAnswersEarlierLocked (amp, a.ampBlock);
     if (! answersEarlier)
@@ -508,59 +435,14 @@ uint8_t UserDataBorel::getGlobalParameter (int index) const { const juce::Scoped
 void UserDataBorel::setGlobalParameter (int index, uint8_t value)
 {
     const juce::ScopedLock sl (lock);
-    if (index != framingB::global::currentSlot)
-        storeEntry (globalParameters, index, value);
+    if (index != framingB::global::currentSlot && inside (globalParameters, index))
+        setGlobalLocked (index, value);
 }
 
-void UserDataBorel::setGlobalParameterBlock (const framingB::GlobalParameters& block)
+void UserDataBorel::setGlobalLocked (int index, uint8_t value)
 {
-    const juce::ScopedLock sl (lock);
-    const auto kept = globalParameters;
-    globalParameters = block;
-    for (size_t u = 0; u < usbUnread.size(); ++u)
-        if (usbUnread[u])
-            globalParameters[(size_t) framingB::global::usbRouting + u] = kept[(size_t) framingB::global::usbRouting + u];
-    bankFlag = traits::borel.bankFlagOf (block[framingB::global::currentSlot]);
-}
-
-void UserDataBorel::storeUsbSetting (int index, uint8_t value) { noteUsbSetting (index, value, false); }
-void UserDataBorel::sendUsbSetting (int index, uint8_t value) { noteUsbSetting (index, value, true); }
-
-void UserDataBorel::noteUsbSetting (int index, uint8_t value, bool sentNow)
-{
-    const juce::ScopedLock sl (lock);
-    const int u = usbOf (index);
-    if (u < 0)
-        return;
     globalParameters[(size_t) index] = value;
-    usbUnread[(size_t) u] = true;
-    usbUnsent[(size_t) u] = ! sentNow;
-    if (sentNow)
-        usbAwaited[(size_t) u] = value;
-}
-
-void UserDataBorel::askUsbReadBack()
-{
-    const juce::ScopedLock sl (lock);
-    // A setting stored but not sent yet is not what the device holds: the read leaves it.
-    usbUnread = usbUnsent;
-}
-
-bool UserDataBorel::usbSettingsHold (const framingB::GlobalParameters& read) const
-{
-    const juce::ScopedLock sl (lock);
-    for (size_t u = 0; u < usbAwaited.size(); ++u)
-        if (! usbUnread[u] && usbAwaited[u] >= 0 && read[(size_t) framingB::global::usbRouting + u] != usbAwaited[u])
-            return false;
-    return true;
-}
-
-void UserDataBorel::endUsbReadBack()
-{
-    const juce::ScopedLock sl (lock);
-    for (size_t u = 0; u < usbAwaited.size(); ++u)
-        if (! usbUnread[u])
-            usbAwaited[u] = -1;
+    globalStamps.changed ((size_t) index);
 }
 
 int UserDataBorel::getCurrentPresetSlot() const { const juce::ScopedLock sl (lock); return globalParameters[framingB::global::currentSlot]; }
@@ -572,6 +454,12 @@ void UserDataBorel::setCurrentPresetSlot (int slot)
 }
 
 void UserDataBorel::setCurrentPresetSlotLocked (int slot)
+{
+    takeSlotLocked (slot);
+    globalStamps.changed (framingB::global::currentSlot);
+}
+
+void UserDataBorel::takeSlotLocked (int slot)
 {
     globalParameters[framingB::global::currentSlot] = (uint8_t) slot;
     bankFlag = traits::borel.bankFlagOf (slot);
@@ -589,6 +477,8 @@ bool UserDataBorel::exchangeStoredPresets (int a, int b)
     if (! inside (presetTable, a) || ! inside (presetTable, b))
         return false;
     std::swap (presetTable[(size_t) a], presetTable[(size_t) b]);
+    tableStamps.changed ((size_t) a);
+    tableStamps.changed ((size_t) b);
     editOrigin.exchanged (a, b);
     // The dragged preset, current since its row was pressed, stays current in its new slot. A
     // preset chosen on the device since then stays current where it is.
@@ -612,9 +502,11 @@ void UserDataBorel::factoryRestore()
     const juce::ScopedLock sl (lock);
     const int users = traits::borel.userPresetCount;
     for (int i = users; i < traits::borel.totalPresetCount && i < (int) presetTable.size(); ++i)
+    {
         presetTable[(size_t) (i - users)] = presetTable[(size_t) i];
-    globalParameters[framingB::global::currentSlot] = 0xFF;
-    bankFlag = 2;
+        tableStamps.changed ((size_t) (i - users));
+    }
+    setCurrentPresetSlotLocked (0xFF);
 }
 
 void UserDataBorel::setPresetIRName (int slot, const std::array<uint8_t, framingB::irNameLength + 1>& codes, bool stored)
@@ -628,6 +520,7 @@ void UserDataBorel::setPresetIRName (int slot, const std::array<uint8_t, framing
         auto& preset = presetTable[(size_t) slot];
         const EditOrigin::Bytes before (preset.begin(), preset.end());
         std::copy (codes.begin(), codes.end(), preset.begin() + framingB::preset::irNameLengthByte);
+        tableStamps.changed ((size_t) slot);
         editOrigin.storedChangedByProgram (slot, before, { preset.begin(), preset.end() });
     }
 }

@@ -2,6 +2,7 @@
 
 #include "protocol/EditOrigin.h"
 #include "protocol/LocalUserConfig.h"
+#include "protocol/ReadStamps.h"
 #include "protocol/codec/BorelTraits.h"
 #include "protocol/codec/FramingB.h"
 #include "protocol/codec/LiveEdits.h"
@@ -68,23 +69,32 @@ public:
     /** Copies the preset into the edit buffer; the block states follow its block bytes. For a
         preset the device chose or stored itself, and one the program wrote. */
     void setCurrentPreset (const framingB::Preset& preset);
+    /** What takeCurrentPresetRead made of an answer: taken whole; its slot taken but the edit
+        kept whole, the answer being behind changes since it was asked (`behind`: read again); or
+        nothing taken, the current slot having moved since it was asked (`stale`: read again). */
+    enum class CurrentRead { taken, behind, stale };
     /** The device's current preset as read back, `slot` being where it stands (followed where
-        the table has it). What the editor keeps beyond the device's bytes (the model and
-        cabinet of a block switched off in the editor, the use flags, the typed name) survives
+        the table has it). A read asked (`asked`) before the current slot last moved takes
+        nothing (CurrentRead::stale): the device is to be read again. What the editor keeps
+        beyond the device's bytes (the model and cabinet of a block switched off in the editor,
+        the use flags, the typed name) survives
         where the read is of the preset the edit buffer edits (its origin's slot) and the bytes
         read are what the program's own edit, carried live, leaves on the device; a byte it does
         not explain is the device's own change and is taken, the block's use following it. With
         `editsBehind` the answer left the device before control changes the program sent after
         asking (a block switched off, a knob turned while the read was on its way), or may have
         left before a block the device reported since (its control can reach the program ahead
-        of the answer): it explains nothing of them, and the edit stays whole (the device's own changes reach the mirror as
-        its messages, and a read behind the edits follows). `blockReportsAt`, where given, is
-        deviceBlockChanges when the read was asked: a report since makes the answer behind too,
-        judged in the same step as the merge. A read of another preset replaces the edit buffer
-        as setCurrentPreset does. Returns whether the answer was behind (the caller reads
-        again). One step under the mirror's lock. Any thread (the reply check's). */
-    bool takeCurrentPresetRead (int slot, const framingB::Preset& read, bool editsBehind = false,
-                                std::optional<std::uint64_t> blockReportsAt = std::nullopt);
+        of the answer): it explains nothing of them, and the edit stays whole (the device's own
+        changes reach the mirror as its messages, and a read behind the edits follows).
+        `blockReportsAt`, where given, is deviceBlockChanges when the read was asked: a report
+        since makes the answer behind too, judged in the same step as the merge. A read of
+        another preset replaces the edit buffer as setCurrentPreset does. One step under the
+        mirror's lock. Any thread (the reply check's). */
+    CurrentRead takeCurrentPresetRead (int slot, const framingB::Preset& read, bool editsBehind = false,
+                                       ReadStamps::Stamp asked = noneMovedSince,
+                                       std::optional<std::uint64_t> blockReportsAt = std::nullopt);
+    /** What a read asked "now" carries: nothing moved after it. */
+    static constexpr ReadStamps::Stamp noneMovedSince = ~ReadStamps::Stamp (0);
     /** Makes a stored preset current; false (nothing changed) when it is current already, not
         in the table, or the table is empty. */
     bool changeCurrentPreset (int slot);
@@ -95,8 +105,14 @@ public:
     /** Stores the edit buffer into `slot` in its stored form and makes it current: the blocks not
         in use become empty in the edit buffer too. */
     void saveAsCurrentPreset (int slot);
-    /** Stores a preset into the table; false for a slot outside it. */
+    /** Stores a preset into the table (the program's or the device's own change of the slot);
+        false for a slot outside it. */
     bool setStoredPreset (int slot, const framingB::Preset& preset);
+    /** The stamp a read of a stored preset carries, taken before it is queued. */
+    ReadStamps::Stamp askStoredRead() const;
+    /** A stored preset as a read asked at `asked` answered it: taken unless the slot changed
+        since. False where it was not taken or the slot is outside the table. */
+    bool takeStoredRead (int slot, const framingB::Preset& preset, ReadStamps::Stamp asked);
     /** The device keeps `sent`, written into `slot` and judged landed by the write's read-back,
         in its own form `held`: the slot stores `held`, and the edit buffer's origin, where it
         stood on what was sent, stands on `held`. False for a slot outside the table. */
@@ -207,10 +223,15 @@ public:
     /** Stores a byte of the block other than the current slot (setCurrentPresetSlot sets that);
         nothing for another index. */
     void setGlobalParameter (int index, uint8_t value);
-    /** The block as the device sent it; the bank flag follows its current slot. A USB setting
-        the program sent, or stored to send, since the last read-back of them was asked keeps
-        the program's value (the read may have left the device before it). */
+    /** The block as the device sent it, to a read asked now (takeGlobalRead). */
     void setGlobalParameterBlock (const framingB::GlobalParameters& block);
+    /** The stamp a read of the global parameters carries, taken before it is queued. */
+    ReadStamps::Stamp askGlobalRead() const;
+    /** The block as a read asked at `asked` answered it: each byte that nothing changed since
+        is taken, a USB setting stored and not sent yet stays the program's; the bank flag
+        follows the current slot. True where the answer moved the current slot to a slot of the
+        table: the preset the device plays there is to be read (the block does not carry it). */
+    bool takeGlobalRead (const framingB::GlobalParameters& block, ReadStamps::Stamp asked);
 
     //==============================================================================
     // The USB settings (global bytes usbRouting..usbPlayback), which the program sends as
@@ -290,6 +311,10 @@ private:
     void originAfterReadLocked (const framingB::Preset& read);
     void setCurrentPresetLocked (const framingB::Preset& preset);
     void setCurrentPresetSlotLocked (int slot);
+    /** The slot as a read reports it: no change of the program's or the device's. */
+    void takeSlotLocked (int slot);
+    /** A global byte set by a change (the program's or the device's own). */
+    void setGlobalLocked (int index, uint8_t value);
     void blockSentLocked (int block, uint8_t value);
     /** Whether a notice reporting `value` for `block` answers a value the program sent before a
         later one; the values it answers are used up. */
@@ -319,14 +344,17 @@ private:
     /** storeUsbSetting (`sentNow` false) and sendUsbSetting (true). */
     void noteUsbSetting (int index, uint8_t value, bool sentNow);
     /** Per USB setting (usbRouting..usbPlayback): whether the program stored or sent it since
-        the last read-back was asked, with no change of the device's own reported since (a read
-        keeps the program's value), and the value last sent that the device should hold (-1:
+        the last read-back was asked, with no change of the device's own reported since (that
+        read-back does not judge it), and the value last sent that the device should hold (-1:
         none awaited). */
     std::array<bool, 3> usbUnread {};
     /** Per USB setting: stored to send (OK) and not sent yet; a read-back asked meanwhile
         leaves it the program's value. */
     std::array<bool, 3> usbUnsent {};
     std::array<int, 3> usbAwaited { -1, -1, -1 };
+    /** The changes reads cross: per global byte, per stored slot. */
+    ReadStamps globalStamps { (size_t) framingB::globalParameterSize };
+    ReadStamps tableStamps { (size_t) traits::borel.totalPresetCount };
 
     JUCE_DECLARE_NON_COPYABLE (UserDataBorel)
 };

@@ -61,9 +61,7 @@ void KivMidiTransmissionFramingA::submit (const SysexBytes& bytes, Check check, 
     auto* midi = KivMidi::GetInstancePtr();
     if (midi == nullptr || midi->getMidiIO() == nullptr)
         return;
-    SendData::Check bound;
-    if (check != nullptr)
-        bound = [this, check] (const juce::MidiMessage& msg, const SendData* head) { return (this->*check) (msg, head); };
+    auto bound = readCheck (check);
     if (sendOnce.active)
     {
         // A write the device must not take twice (SendData::sendOnce). Its unanswered end runs
@@ -645,32 +643,6 @@ int KivMidiTransmissionFramingA::setLumenfoldVersionCheck (const juce::MidiMessa
     return SEND_CHECK_DONE;
 }
 
-int KivMidiTransmissionFramingA::getSystemSetCheck (const juce::MidiMessage& m, const SendData*)
-{
-    const auto block = reply::systemSettings (view (m), (size_t) traits.systemSettingsSize);
-    if (! block)
-        return SEND_CHECK_NOT_MINE;
-    mirror.setSystemSettings (*block);
-    buspost::laterIds ({ NOTIFY_SYSTEM_SETTINGS });
-    return SEND_CHECK_DONE;
-}
-
-int KivMidiTransmissionFramingA::readBackSystemSetCheck (const juce::MidiMessage& m, const SendData* head)
-{
-    const auto block = reply::systemSettings (view (m), (size_t) traits.systemSettingsSize);
-    if (! block)
-        return SEND_CHECK_NOT_MINE;
-    const auto before = mirror.getSystemSettings();
-    mirror.setSystemSettings (*block);
-    // The panels refill from the block (and take it as what their Cancel goes back to) only
-    // where the device holds something else than the program showed.
-    if (mirror.getSystemSettings() != before)
-        buspost::laterIds ({ NOTIFY_SYSTEM_SETTINGS });
-    if (head != nullptr && head->completion)
-        head->completion (2, nullptr, 0);
-    return SEND_CHECK_DONE;
-}
-
 int KivMidiTransmissionFramingA::setSystemSetCheck (const juce::MidiMessage& m, const SendData*)
 {
     return reply::ack (view (m), SYX_CMD_SYSTEM_SET, SYX_OP_ACK) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
@@ -744,23 +716,6 @@ int KivMidiTransmissionFramingA::getModuleLinkCheck (const juce::MidiMessage& m,
     return SEND_CHECK_DONE;
 }
 
-int KivMidiTransmissionFramingA::getMidiParaCheck (const juce::MidiMessage& m, const SendData*)
-{
-    const auto table = reply::ccTable (view (m), (size_t) traits.ccTableSize);
-    if (! table)
-        return SEND_CHECK_NOT_MINE;
-    mirror.setCCTable (*table);
-    return SEND_CHECK_DONE;
-}
-
-int KivMidiTransmissionFramingA::readMidiParaCheck (const juce::MidiMessage& m, const SendData* head)
-{
-    const int taken = getMidiParaCheck (m, head);
-    if (taken == SEND_CHECK_DONE && head != nullptr && head->completion)
-        head->completion (2, nullptr, 0);
-    return taken;
-}
-
 int KivMidiTransmissionFramingA::setCMDCheck (const juce::MidiMessage& m, const SendData*)
 {
     return reply::ack (view (m), SYX_CMD_BULK_MODE, SYX_OP_DATA) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
@@ -791,15 +746,6 @@ int KivMidiTransmissionFramingA::setPedalSetCheck (const juce::MidiMessage& m, c
     return reply::ack (view (m), SYX_CMD_PEDAL_SET, SYX_OP_ACK) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
 }
 
-int KivMidiTransmissionFramingA::getLoopCheck (const juce::MidiMessage& m, const SendData*)
-{
-    const auto b = reply::loop (view (m));
-    if (! b)
-        return SEND_CHECK_NOT_MINE;
-    mirror.setLoopBlock (*b);
-    return SEND_CHECK_DONE;
-}
-
 // A write acknowledgement is F0 43 58 70 18 03 ...; the device's looper and drum notices are
 // F0 43 58 70 7E 02 18 03 ...: the command byte tells them apart, so a notice arriving while
 // a write waits goes on to handleIncomingMidiMessage and is applied, and the write still
@@ -807,15 +753,6 @@ int KivMidiTransmissionFramingA::getLoopCheck (const juce::MidiMessage& m, const
 int KivMidiTransmissionFramingA::setLoopCheck (const juce::MidiMessage& m, const SendData*)
 {
     return reply::ack (view (m), SYX_CMD_LOOP, SYX_OP_ACK) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
-}
-
-int KivMidiTransmissionFramingA::getDrumCheck (const juce::MidiMessage& m, const SendData*)
-{
-    const auto b = reply::drum (view (m));
-    if (! b)
-        return SEND_CHECK_NOT_MINE;
-    mirror.setDrumBlock (*b);
-    return SEND_CHECK_DONE;
 }
 
 int KivMidiTransmissionFramingA::setDrumCheck (const juce::MidiMessage& m, const SendData*)

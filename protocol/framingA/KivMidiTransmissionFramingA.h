@@ -411,8 +411,11 @@ public:
     // Reply checks (MIDI input thread): SEND_CHECK_NOT_MINE or SEND_CHECK_DONE.
     int getVersionCheck (const juce::MidiMessage&, const SendData*);
     int setLumenfoldVersionCheck (const juce::MidiMessage&, const SendData*);
+    // The reads of the blocks the mirror takes whole: as a read asked now, or (the requests
+    // queued here, readCheck) as one asked when it was queued.
     int getSystemSetCheck (const juce::MidiMessage&, const SendData*);
     int readBackSystemSetCheck (const juce::MidiMessage&, const SendData*);
+    int takeSystemSettings (const juce::MidiMessage&, const SendData*, ReadStamps::Stamp asked, bool readBack);
     int setSystemSetCheck (const juce::MidiMessage&, const SendData*);
     int getCPUCheck (const juce::MidiMessage&, const SendData*);
     int getDeviceStateCheck (const juce::MidiMessage&, const SendData*);
@@ -422,12 +425,15 @@ public:
     int getMidiParaCheck (const juce::MidiMessage&, const SendData*);
     /** getMidiParaCheck, then the request's completion. */
     int readMidiParaCheck (const juce::MidiMessage&, const SendData*);
+    int takeMidiMap (const juce::MidiMessage&, const SendData*, ReadStamps::Stamp asked, bool completes);
     int setCMDCheck (const juce::MidiMessage&, const SendData*);
     int getPedalSetCheck (const juce::MidiMessage&, const SendData*);
     int setPedalSetCheck (const juce::MidiMessage&, const SendData*);
     int getLoopCheck (const juce::MidiMessage&, const SendData*);
+    int takeLoop (const juce::MidiMessage&, const SendData*, ReadStamps::Stamp asked);
     int setLoopCheck (const juce::MidiMessage&, const SendData*);
     int getDrumCheck (const juce::MidiMessage&, const SendData*);
+    int takeDrum (const juce::MidiMessage&, const SendData*, ReadStamps::Stamp asked);
     int setDrumCheck (const juce::MidiMessage&, const SendData*);
     int getOnePresetCheck (const juce::MidiMessage&, const SendData*);
     int getCurrentPresetCheck (const juce::MidiMessage&, const SendData*);
@@ -549,6 +555,9 @@ protected:
     // Transfer state (guarded by stateLock).
     int32_t tempSavePresetID = 0;
 
+    /** The check a request carries to the port: a read of a block the mirror takes whole binds
+        the stamp of its asking, taken now, before it is queued. */
+    SendData::Check readCheck (Check check);
     /** Hands one request to the port object (dropped when no port is open). Overridden by tests. */
     virtual void submit (const SysexBytes& bytes, Check check, Completion completion);
     /** Queues a Program Change on MIDI channel 1. Overridden by tests. */

@@ -21,6 +21,10 @@ FramingAMirrorFields::FramingAMirrorFields (const FramingATraits& t)
 {
     systemSettings.assign ((size_t) t.systemSettingsSize, 0);
     settingsUnsent.assign ((size_t) t.systemSettingsSize, 0);
+    settingsStamps = ReadStamps ((size_t) t.systemSettingsSize);
+    midiMapStamps = ReadStamps ((size_t) t.ccTableSize);
+    drumStamps = ReadStamps ((size_t) drumBlockSize);
+    loopStamps = ReadStamps ((size_t) loopBlockSize);
     deviceState.assign ((size_t) t.deviceStateSize, 0);
     ccTable.resize ((size_t) t.ccTableSize);
     for (size_t i = 0; i < ccTable.size(); ++i)
@@ -271,14 +275,6 @@ std::vector<uint8_t> UserDataFramingA::getCCTable() const
     return ccTable;
 }
 
-bool UserDataFramingA::setCCTable (const std::vector<uint8_t>& table)
-{
-    const juce::ScopedLock sl (lock);
-    if (table.size() != ccTable.size())
-        return false;
-    ccTable = table;
-    return true;
-}
 
 int UserDataFramingA::getCCOfEntry (int entry) const
 {
@@ -292,6 +288,7 @@ bool UserDataFramingA::setCCOfEntry (int entry, uint8_t cc)
     if (entry < 0 || (size_t) entry >= ccTable.size())
         return false;
     ccTable[(size_t) entry] = cc;
+    midiMapStamps.changed ((size_t) entry);
     return true;
 }
 
@@ -798,166 +795,6 @@ juce::StringArray UserDataFramingA::getCaptureNames() const
 {
     const juce::ScopedLock sl (lock);
     return captureNames;
-}
-
-//==============================================================================
-namespace
-{
-/** Byte `index` of a block; -1 outside it. */
-int byteOf (const std::vector<uint8_t>& block, int index)
-{
-    return juce::isPositiveAndBelow (index, (int) block.size()) ? block[(size_t) index] : -1;
-}
-
-/** Stores `count` bytes at byte `first` of a block; false (nothing changed) unless all of them
-    lie inside it. */
-bool storeBytes (std::vector<uint8_t>& block, int first, const uint8_t* bytes, size_t count)
-{
-    if (first < 0 || (size_t) first > block.size() || count > block.size() - (size_t) first)
-        return false;
-    std::copy (bytes, bytes + count, block.begin() + first);
-    return true;
-}
-
-/** Replaces a block by one of its size; false (nothing changed) for another size. */
-bool replaceBlock (std::vector<uint8_t>& block, const std::vector<uint8_t>& with)
-{
-    if (with.size() != block.size())
-        return false;
-    block = with;
-    return true;
-}
-} // namespace
-
-std::vector<uint8_t> UserDataFramingA::getDrumBlock() const { const juce::ScopedLock sl (lock); return drumBlock; }
-int UserDataFramingA::getDrumByte (int index) const { const juce::ScopedLock sl (lock); return byteOf (drumBlock, index); }
-bool UserDataFramingA::setDrumByte (int index, uint8_t value) { return setDrumBytes (index, &value, 1); }
-
-bool UserDataFramingA::setDrumBlock (const std::vector<uint8_t>& block)
-{
-    const juce::ScopedLock sl (lock);
-    return replaceBlock (drumBlock, block);
-}
-
-bool UserDataFramingA::setDrumBytes (int first, const uint8_t* bytes, size_t count)
-{
-    const juce::ScopedLock sl (lock);
-    return storeBytes (drumBlock, first, bytes, count);
-}
-
-std::vector<uint8_t> UserDataFramingA::getLoopBlock() const { const juce::ScopedLock sl (lock); return loopBlock; }
-int UserDataFramingA::getLoopByte (int index) const { const juce::ScopedLock sl (lock); return byteOf (loopBlock, index); }
-
-bool UserDataFramingA::setLoopBlock (const std::vector<uint8_t>& block)
-{
-    const juce::ScopedLock sl (lock);
-    return replaceBlock (loopBlock, block);
-}
-
-bool UserDataFramingA::setLoopByte (int index, uint8_t value)
-{
-    const juce::ScopedLock sl (lock);
-    return storeBytes (loopBlock, index, &value, 1);
-}
-
-std::vector<uint8_t> UserDataFramingA::getSystemSettings() const { const juce::ScopedLock sl (lock); return systemSettings; }
-int UserDataFramingA::getSystemSettingsByte (int index) const { const juce::ScopedLock sl (lock); return byteOf (systemSettings, index); }
-
-bool UserDataFramingA::setSystemSettings (const std::vector<uint8_t>& block)
-{
-    const juce::ScopedLock sl (lock);
-    if (block.size() != systemSettings.size())
-        return false;
-    for (size_t i = 0; i < block.size(); ++i)
-        systemSettings[i] = (uint8_t) ((block[i] & ~settingsUnsent[i]) | (systemSettings[i] & settingsUnsent[i]));
-    return true;
-}
-
-std::vector<uint8_t> UserDataFramingA::takeSystemSettingsToSend()
-{
-    const juce::ScopedLock sl (lock);
-    std::fill (settingsUnsent.begin(), settingsUnsent.end(), 0);
-    return systemSettings;
-}
-
-bool UserDataFramingA::systemSettingsHold (const std::vector<uint8_t>& sent) const
-{
-    const juce::ScopedLock sl (lock);
-    if (sent.size() != systemSettings.size())
-        return false;
-    for (size_t i = 0; i < sent.size(); ++i)
-        if (((sent[i] ^ systemSettings[i]) & ~settingsUnsent[i]) != 0)
-            return false;
-    return true;
-}
-
-void UserDataFramingA::forgetSystemSettingsEdits()
-{
-    const juce::ScopedLock sl (lock);
-    std::fill (settingsUnsent.begin(), settingsUnsent.end(), 0);
-}
-
-bool UserDataFramingA::setSystemSettingsByte (int index, uint8_t value)
-{
-    const juce::ScopedLock sl (lock);
-    return storeBytes (systemSettings, index, &value, 1);
-}
-
-bool UserDataFramingA::editSystemSettings (const std::vector<SettingsEdit>& edits)
-{
-    const juce::ScopedLock sl (lock);
-    for (const auto& e : edits)
-        if (byteOf (systemSettings, e.index) < 0)
-            return false;
-    for (const auto& e : edits)
-    {
-        auto& b = systemSettings[(size_t) e.index];
-        b = (uint8_t) ((b & ~e.mask) | (e.value & e.mask));
-        settingsUnsent[(size_t) e.index] |= e.mask;
-    }
-    return true;
-}
-
-//==============================================================================
-UserDataFramingA::EditState UserDataFramingA::getEditState() const
-{
-    const juce::ScopedLock sl (lock);
-    return { editBuffer, currentScene, deviceState };
-}
-
-void UserDataFramingA::takeDeviceState (const std::vector<int>& reported)
-{
-    const juce::ScopedLock sl (lock);
-    for (size_t i = 0; i < reported.size() && i < deviceState.size(); ++i)
-    {
-        const int value = reported[i];
-        // The device's slot and scene index the tables: values outside them are kept out.
-        if (value < 0 || value > 0xFF || (i == 0 && value >= traits.presetCount)
-            || ((int) i == traits.sceneStateByte && value >= traits.sceneCount))
-            continue;
-        deviceState[i] = (uint8_t) value;
-    }
-    setCurrentPresetSlot (deviceState[0]);   // the bank flag follows
-    currentScene = getDeviceStateScene();
-}
-
-bool UserDataFramingA::takeCurrentPreset (const std::vector<uint8_t>& group)
-{
-    const juce::ScopedLock sl (lock);
-    if (! setEditBuffer (group))
-        return false;
-    currentScene = getDeviceStateScene();
-    // The device's current preset as its slot stores it (the bytes it keeps in its own form
-    // aside): the buffer comes from that slot. The connection's first read keeps the origin only
-    // where that slot provably holds the preset the buffer edits. An edited buffer keeps the
-    // origin it had.
-    const int standing = isStoredSlot (deviceState[0]) ? (int) deviceState[0] : -1;
-    const auto stored = standing >= 0 ? storedBytes (standing) : EditOrigin::Bytes();
-    if (editOrigin.awaitsConnectionRead())
-        editOrigin.connectionRead (standing, stored, editBuffer);
-    else if (standing >= 0 && playsAsStored (standing))
-        editOrigin.anchor (standing, stored);
-    return true;
 }
 
 EditOrigin UserDataFramingA::getEditOrigin() const

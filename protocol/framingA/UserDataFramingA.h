@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/EditOrigin.h"
+#include "protocol/ReadStamps.h"
 #include "protocol/LocalUserConfig.h"
 #include "protocol/codec/FramingATraits.h"
 #include "protocol/codec/IRRecords.h"
@@ -58,6 +59,24 @@
     | tempResetPresetID,             | the device's reset notice; the slot's IR record read again     |
     | resetPresetIRs                 | (removeResetPresetIR); a connect (clearResets)                 |
 
+    A read takes from its answer only what nothing changed since it was asked: a value the user
+    changed after it went out reaches the device after the answer and stays the program's; a
+    value the device reported changing itself since stays the device's; the rest takes the
+    answer. The reads take their stamp (ReadStamps, one per block) before they are queued; the
+    changes listed above stamp what they set, a read's own answer does not. The reads:
+
+    | Read                          | What its answer leaves as the mirror holds it                  |
+    |-------------------------------|----------------------------------------------------------------|
+    | settings block (connect, a    | each byte changed since (the user's edits, the device's        |
+    | settings write's read-back)   | settings controllers); the user's bits not written yet          |
+    | MIDI map (connect, a map      | each entry the program set since (setCCOfEntry)                |
+    | write's read-back)            |                                                                |
+    | drum, looper blocks (connect) | each byte the panel or the device's controllers and notices set|
+    |                               | since                                                          |
+    | device state, current preset  | the edit stamps and the lost-edit replay (takeLostEdits) of    |
+    | (connect, read-backs)         | the protocol object; the state answers overtake a device choice|
+    | stored presets, IR records    | taken: every change of them is a write whose read-back follows |
+
     The "edited" mark is no anchor of its own: it compares the edit buffer with the current
     slot's stored copy each time it is shown. */
 struct FramingAMirrorFields
@@ -96,6 +115,8 @@ struct FramingAMirrorFields
     /** Per byte of systemSettings, the bits the user changed since the last write took the
         block: they go out with the next write, and a read of the device's block keeps them. */
     std::vector<uint8_t> settingsUnsent;
+    /** The changes the reads of each block cross. */
+    ReadStamps settingsStamps, midiMapStamps, drumStamps, loopStamps;
 
     std::vector<_IRCrcAndName> presetIRs;       ///< one IR record per preset slot
     std::vector<_IRCrcAndName> collectionIRs;   ///< one IR record per IR library slot
@@ -216,8 +237,16 @@ public:
     int getCCTableSize() const;
     /** A copy of the whole table, entry by entry. */
     std::vector<uint8_t> getCCTable() const;
-    /** Replaces the whole table; false (nothing changed) for a table of another size. */
-    bool setCCTable (const std::vector<uint8_t>& table);
+    /** Replaces the whole table as a read asked at `asked` answered it: an entry the program
+        set since keeps its value. False (nothing changed) for a table of another size. */
+    bool setCCTable (const std::vector<uint8_t>& table, ReadStamps::Stamp asked = noneMovedSince);
+
+    /** The blocks a read takes whole, each with its stamps. */
+    enum class ReadBlock { settings, midiMap, drum, looper };
+    /** The stamp a read of `block` carries, taken before it is queued. */
+    ReadStamps::Stamp askRead (ReadBlock block) const;
+    /** What a read asked "now" carries: nothing moved after it. */
+    static constexpr ReadStamps::Stamp noneMovedSince = ~ReadStamps::Stamp (0);
     /** The CC number of entry `entry`; -1 outside the table (matches no controller). */
     int getCCOfEntry (int entry) const;
     /** False (nothing changed) outside the table. */
@@ -442,8 +471,9 @@ public:
     std::vector<uint8_t> getDrumBlock() const;
     /** Byte `index` of the drum block; -1 outside it. */
     int getDrumByte (int index) const;
-    /** Replaces the whole block; false (nothing changed) for a block of another size. */
-    bool setDrumBlock (const std::vector<uint8_t>& block);
+    /** Replaces the whole block as a read asked at `asked` answered it (a byte changed since
+        keeps its value); false (nothing changed) for a block of another size. */
+    bool setDrumBlock (const std::vector<uint8_t>& block, ReadStamps::Stamp asked = noneMovedSince);
     /** False (nothing changed) outside the block. */
     bool setDrumByte (int index, uint8_t value);
     /** Stores `count` bytes from byte `first` on; false (nothing changed) unless all of them lie
@@ -453,8 +483,12 @@ public:
     std::vector<uint8_t> getLoopBlock() const;
     /** Byte `index` of the looper block; -1 outside it. */
     int getLoopByte (int index) const;
-    /** Replaces the whole block; false (nothing changed) for a block of another size. */
+    /** Replaces the whole block, as the device's notice reports it; false (nothing changed) for
+        a block of another size. */
     bool setLoopBlock (const std::vector<uint8_t>& block);
+    /** The block as a read asked at `asked` answered it: a byte changed since keeps its value.
+        False (nothing changed) for a block of another size. */
+    bool takeLoopRead (const std::vector<uint8_t>& block, ReadStamps::Stamp asked);
     /** False (nothing changed) outside the block. */
     bool setLoopByte (int index, uint8_t value);
 
@@ -465,10 +499,11 @@ public:
     std::vector<uint8_t> getSystemSettings() const;
     /** Byte `index` of the block; -1 outside it. */
     int getSystemSettingsByte (int index) const;
-    /** Takes the block the device sent (a read): it replaces the block but for the bits the
-        user changed since the last write took it, which keep the user's values (the next write
-        carries them). False (nothing changed) for a block of another size. */
-    bool setSystemSettings (const std::vector<uint8_t>& block);
+    /** Takes the block the device sent to a read asked at `asked`: it replaces the block but
+        for the bits the user changed since the last write took it, which keep the user's values
+        (the next write carries them), and the bytes changed since the read was asked. False
+        (nothing changed) for a block of another size. */
+    bool setSystemSettings (const std::vector<uint8_t>& block, ReadStamps::Stamp asked = noneMovedSince);
     /** The block as a write sends it now; the user's changes so far count as sent from here. */
     std::vector<uint8_t> takeSystemSettingsToSend();
     /** Whether the block, but for the bits the user changed since the last write took it, is

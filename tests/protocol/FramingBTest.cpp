@@ -397,9 +397,10 @@ TEST_F (BorelMirror, AReadOfTheGlobalsTakesTheDevicesUsbSettingsButNotTheUsersNe
         m.sendUsbSetting (global::usbPlayback, 11);
         m.sendUsbSetting (global::usbRecord, 20);
         m.askUsbReadBack();
+        const auto asked = m.askGlobalRead();
         if (c.between)
             c.between (m);
-        m.setGlobalParameterBlock (c.read);
+        m.takeGlobalRead (c.read, asked);
         EXPECT_EQ (m.usbSettingsHold (c.read), c.holds);
         m.endUsbReadBack();
         const auto g = m.getGlobalParameters();

@@ -580,6 +580,66 @@ TEST (UserData, ASettingsReadKeepsOnlyTheChangesNoWriteHasTakenYet)
     }
 }
 
+TEST (UserData, AReadOfABlockLeavesWhatChangedSinceItWasAsked)
+{
+    // Each block a read takes whole: the answer is older than a change made while the read was
+    // out (the user's sent behind it, the device's own reported before it), and newer than one
+    // made before it was asked.
+    TempAppData appData;
+    using Block = std::vector<uint8_t>;
+    using R = UserDataFramingA::ReadBlock;
+    struct Row
+    {
+        const char* what;
+        R block;
+        std::function<Block (const UserDataOstra&)> get;
+        std::function<void (UserDataOstra&, const Block&, ReadStamps::Stamp)> read;
+        std::function<void (UserDataOstra&, uint8_t)> change;   ///< byte 1 of the block changes
+    };
+    const Row rows[] = {
+        { "settings by the user", R::settings, [] (const UserDataOstra& m) { return m.getSystemSettings(); },
+          [] (UserDataOstra& m, const Block& b, ReadStamps::Stamp a) { m.setSystemSettings (b, a); },
+          [] (UserDataOstra& m, uint8_t v) { m.editSystemSettings ({ { 1, v } }); m.takeSystemSettingsToSend(); } },
+        { "settings by the device", R::settings, [] (const UserDataOstra& m) { return m.getSystemSettings(); },
+          [] (UserDataOstra& m, const Block& b, ReadStamps::Stamp a) { m.setSystemSettings (b, a); },
+          [] (UserDataOstra& m, uint8_t v) { m.setSystemSettingsByte (1, v); } },
+        { "MIDI map", R::midiMap, [] (const UserDataOstra& m) { return m.getCCTable(); },
+          [] (UserDataOstra& m, const Block& b, ReadStamps::Stamp a) { m.setCCTable (b, a); },
+          [] (UserDataOstra& m, uint8_t v) { m.setCCOfEntry (1, v); } },
+        { "drum", R::drum, [] (const UserDataOstra& m) { return m.getDrumBlock(); },
+          [] (UserDataOstra& m, const Block& b, ReadStamps::Stamp a) { m.setDrumBlock (b, a); },
+          [] (UserDataOstra& m, uint8_t v) { m.setDrumByte (1, v); } },
+        { "looper", R::looper, [] (const UserDataOstra& m) { return m.getLoopBlock(); },
+          [] (UserDataOstra& m, const Block& b, ReadStamps::Stamp a) { m.takeLoopRead (b, a); },
+          [] (UserDataOstra& m, uint8_t v) { m.setLoopByte (1, v); } },
+        { "looper notice", R::looper, [] (const UserDataOstra& m) { return m.getLoopBlock(); },
+          [] (UserDataOstra& m, const Block& b, ReadStamps::Stamp a) { m.takeLoopRead (b, a); },
+          [] (UserDataOstra& m, uint8_t v) { m.setLoopBlock ({ 0, v, 0, 0 }); } },
+    };
+    for (const auto& row : rows)
+        for (const bool whileOut : { false, true })
+        {
+            SCOPED_TRACE (std::string (row.what) + (whileOut ? ", while the read is out" : ", before it is asked"));
+            UserDataOstra m;
+            const Block answer (row.get (m).size(), 5);
+            if (! whileOut)
+                row.change (m, 9);
+            const auto asked = m.askRead (row.block);
+            if (whileOut)
+                row.change (m, 9);
+            row.read (m, answer, asked);
+            auto expected = answer;
+            if (whileOut)
+                expected[1] = 9;
+            if (row.block == R::looper && whileOut && std::string (row.what) == "looper notice")
+                expected = { 0, 9, 0, 0 };   // the notice reports the whole block
+            EXPECT_EQ (row.get (m), expected);
+            // The next read, asked after the change, takes the device's block whole.
+            row.read (m, answer, m.askRead (row.block));
+            EXPECT_EQ (row.get (m), answer);
+        }
+}
+
 TEST (UserData, ResetPutsEveryFieldBackAsANewMirrorHoldsIt)
 {
     TempAppData appData;

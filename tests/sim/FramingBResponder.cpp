@@ -492,6 +492,7 @@ void applyControlChange (SimDeviceState& s, uint8_t cc, uint8_t v)
     else if (cc == 59) e[67] = v;
     else if (cc == 60) selectPreset (s, v);
     else if (cc == 62) g[1] = v;
+    else if (cc == 64) g[2] = v;
     else if (cc == 66) g[3] = v;
     else if (cc >= 67 && cc <= 69) g[(size_t) (cc - 63)] = v;
     else if (cc == 71) e[98] = v;

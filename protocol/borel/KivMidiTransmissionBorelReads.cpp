@@ -1,0 +1,200 @@
+// Borel's reads: the requests that read the device, and the checks that take their answers into
+// the mirror by its rule of what a read takes (UserDataBorel.h).
+
+#include "protocol/borel/KivMidiTransmissionBorel.h"
+
+#include "protocol/BusPost.h"
+#include "protocol/ControlCrossing.h"
+#include "link/NotificationId.h"
+
+#include <algorithm>
+
+using namespace framingB;
+using juce::SEND_CHECK_DONE;
+using juce::SEND_CHECK_NOT_MINE;
+
+namespace
+{
+View view (const juce::MidiMessage& m) { return { m.getRawData(), (size_t) m.getRawDataSize() }; }
+
+/** Byte `i` of a queued request, or -1. */
+int requestByte (const juce::KIV_MIDI_IO::SendData* head, int i)
+{
+    if (head == nullptr || i >= head->message.getRawDataSize())
+        return -1;
+    return head->message.getRawData()[i];
+}
+
+/** What readStanding hands to readCheck on the same thread: the swap's ending reads the
+    current preset after its read of where the device stands. */
+thread_local bool ownerReadsPreset = false;
+} // namespace
+
+KivMidiTransmissionBorel::SendData::Check KivMidiTransmissionBorel::readCheck (Check check)
+{
+    using T = KivMidiTransmissionBorel;
+    if (check == &T::getCurrentPresetCheck)
+        // The link sends in order: a control change queued after this read goes out after its
+        // answer, which then lacks it.
+        // A block the device changed itself after the read was asked may have changed after the
+        // answer left (the device's control can reach us ahead of it): the answer's byte for it
+        // can be older than the device's word.
+        return [this, queuedAt = controlcrossing::changesQueued(), asked = mirror.askGlobalRead(), out = currentReadsOut,
+                blocksAt = mirror.deviceBlockChanges()]
+               (const juce::MidiMessage& m, const SendData* head) {
+            return takeCurrentPreset (m, head, controlcrossing::changesQueued() != queuedAt, asked, blocksAt);
+        };
+    if (check == &T::getGlobleParameterCheck)
+        return [this, asked = mirror.askGlobalRead(), owner = ownerReadsPreset] (const juce::MidiMessage& m, const SendData* head) {
+            return takeGlobalParameters (m, head, asked, owner);
+        };
+    if (check == &T::getOnePresetCheck)
+        return [this, asked = mirror.askStoredRead()] (const juce::MidiMessage& m, const SendData* head) {
+            return takeStoredPreset (m, head, asked);
+        };
+    if (check != nullptr)
+        return [this, check] (const juce::MidiMessage& m, const SendData* head) { return (this->*check) (m, head); };
+    return {};
+}
+
+void KivMidiTransmissionBorel::getGlobleParameter() { queue (request::getGlobalParameter(), &KivMidiTransmissionBorel::getGlobleParameterCheck); }
+
+void KivMidiTransmissionBorel::readGlobalParameters (std::function<void (const framingB::GlobalParameters&)> answered)
+{
+    queue (request::getGlobalParameter(), &KivMidiTransmissionBorel::getGlobleParameterCheck,
+           [answered = std::move (answered)] (int type, void* data, unsigned long size) {
+               if (type != 2 || data == nullptr || size != (unsigned long) framingB::globalParameterSize)
+                   return;
+               framingB::GlobalParameters g;
+               std::copy_n (static_cast<const uint8_t*> (data), g.size(), g.begin());
+               answered (g);
+           });
+}
+
+void KivMidiTransmissionBorel::getOnePreset (int slot)
+{
+    if (slot >= 0 && slot < 128)
+        queue (request::getPreset ((uint8_t) slot), &KivMidiTransmissionBorel::getOnePresetCheck);
+}
+
+void KivMidiTransmissionBorel::getAllPreset()
+{
+    for (int slot = 0; slot < traits::borel.totalPresetCount; ++slot)
+        getOnePreset (slot);
+}
+
+void KivMidiTransmissionBorel::getCurrentPreset (Completion completion)
+{
+    queue (request::getCurrentPreset(), &KivMidiTransmissionBorel::getCurrentPresetCheck, std::move (completion),
+           [this] (const SendData& d) { requestDropped (d); });
+}
+
+
+void KivMidiTransmissionBorel::readStanding (std::function<void (int)> done)
+{
+    // Where the device stands as the answer names it (the mirror keeps a slot selected since).
+    // The ending shows what the device plays after it.
+    ownerReadsPreset = true;
+    queue (request::getGlobalParameter(), &KivMidiTransmissionBorel::getGlobleParameterCheck, [done = std::move (done)] (int type, void* data, unsigned long size) {
+        if (type == 2 && data != nullptr && size == (unsigned long) framingB::globalParameterSize)
+            done (static_cast<const uint8_t*> (data)[framingB::global::currentSlot]);
+    });
+    ownerReadsPreset = false;
+}
+
+void KivMidiTransmissionBorel::readPlaying (int, std::function<void (Bytes, int)> done)
+{
+    // The answer names the slot the device stands on.
+    getCurrentPreset ([this, done = std::move (done)] (int answered, void*, unsigned long) {
+        if (answered != 2)
+            return;
+        const auto playing = mirror.getEditBuffer();
+        done (Bytes (playing.begin(), playing.end()), mirror.getCurrentPresetSlot());
+    });
+}
+
+
+int KivMidiTransmissionBorel::getGlobleParameterCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    return takeGlobalParameters (m, head, UserDataBorel::noneMovedSince);
+}
+
+int KivMidiTransmissionBorel::takeGlobalParameters (const juce::MidiMessage& m, const SendData* head, ReadStamps::Stamp asked,
+                                                    bool ownerReadsPreset)
+{
+    const auto g = reply::globalParameter (view (m));
+    if (! g)
+        return SEND_CHECK_NOT_MINE;
+    // The block names the slot the device stands on, not the preset it plays there (a preset
+    // its user chose while the read was out): the current preset is read, unless a read of it
+    // is on its way already. A choice still to be applied is not overtaken by this answer.
+    if (mirror.takeGlobalRead (*g, asked) && ! ownerReadsPreset && currentReadsOut.use_count() == 1)
+        later ([this] { readBackCurrentPreset(); });
+    // The completion learns the block as the device sent it (the mirror may keep settings of
+    // the program's own over it).
+    if (head != nullptr && head->completion)
+        head->completion (2, (void*) g->data(), (unsigned long) g->size());
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionBorel::getOnePresetCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    return takeStoredPreset (m, head, UserDataBorel::noneMovedSince);
+}
+
+int KivMidiTransmissionBorel::takeStoredPreset (const juce::MidiMessage& m, const SendData* head, ReadStamps::Stamp asked)
+{
+    const auto d = reply::presetData (view (m), { SYXB_PRESET_DATA });
+    // A reply naming another slot than the read at the head answers an earlier read.
+    if (! d || (requestByte (head, 8) >= 0 && requestByte (head, 8) != d->slot))
+        return SEND_CHECK_NOT_MINE;
+    mirror.takeStoredRead (d->slot, d->preset, asked);
+    if (head != nullptr && head->completion)
+        head->completion (2, nullptr, 0);
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionBorel::getCurrentPresetCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    return takeCurrentPreset (m, head, false);
+}
+
+int KivMidiTransmissionBorel::takeCurrentPreset (const juce::MidiMessage& m, const SendData* head, bool editsBehind,
+                                                 ReadStamps::Stamp asked, std::optional<std::uint64_t> blockReportsAt)
+{
+    const auto d = reply::presetData (view (m), { SYXB_CURRENT_PRESET_DATA });
+    if (! d)
+        return SEND_CHECK_NOT_MINE;
+    // The answer names the device's current slot: the program follows it where the slot exists,
+    // keeping what the editor keeps beyond the device's bytes where the read is of the preset it
+    // edits and the program's own edit explains it. An answer that left the device before edits
+    // the program sent after asking explains nothing of them: the edit stays, and the device is
+    // read again behind them.
+    // A preset selected since it was asked (ours, or the device's choice applied) leaves the
+    // answer behind it too: the device is read again.
+    using Read = UserDataBorel::CurrentRead;
+    const auto read = mirror.takeCurrentPresetRead (d->slot, d->preset, editsBehind, asked, blockReportsAt);
+    if (read != Read::taken)
+        later ([this] { readBackCurrentPreset(); });
+    if (read != Read::stale)
+        ++standAnswers;
+    if (head != nullptr && head->completion)
+        head->completion (2, nullptr, 0);
+    return SEND_CHECK_DONE;
+}
+
+
+void KivMidiTransmissionBorel::readBackCurrentPreset()
+{
+    const auto changes = controlcrossing::changesQueued();
+    getCurrentPreset ([this, changes] (int type, void*, unsigned long) {
+        if (type != 2)
+            return;
+        // An edit queued after this read reached the device after its answer, which therefore
+        // lacks it while the mirror had it: the answer's check reads again, behind the edit.
+        if (controlcrossing::changesQueued() == changes)
+            buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_SIDE_LIST_REFRESH,
+                                 NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL });
+    });
+}
+
