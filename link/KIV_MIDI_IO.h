@@ -409,6 +409,14 @@ public:
 
     void setTimings (const Timings& newTimings) { timings = newTimings; }
     const Timings& getTimings() const { return timings; }
+    /** Whether the ports are looked at now or will be soon (a window after start-up or after a
+        USB event): outside such a window only a USB event tells the link that a port went.
+        Message thread. */
+    bool isPolling() const
+    {
+        return isTimerRunning (MIDI_IO_TIMER_POLL) || isTimerRunning (MIDI_IO_TIMER_POLL_DELAY)
+               || isTimerRunning (MIDI_IO_TIMER_HOTPLUG_DISCONNECT);
+    }
 
     /** The backend the ports are opened through (fixed at construction). */
     MidiPortBackend& getBackend() const { return *backend; }

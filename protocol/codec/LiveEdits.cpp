@@ -240,6 +240,12 @@ bool framingABeyond (const FramingATraits& t, const std::vector<uint8_t>& ccTabl
         };
         follows (t.scene.sceneMasks, 6);
         follows (t.scene.name, t.presetNameLength);
+        // A byte the device stores in a form of its own differs after every Save: no edit.
+        for (size_t i = 0; i < t.ownFormCount.get(); ++i)
+        {
+            const auto& own = t.ownForm.get()[i];
+            follows ((int) own.first, (int) (own.last - own.first + 1));
+        }
         if (beyond (s, e, covered))
             return true;
     }

@@ -62,7 +62,8 @@ Edits framingAScene (const FramingATraits& t, const std::vector<uint8_t>& ccTabl
 
 /** Whether preset group `edited` differs from `stored` (groupSize() bytes each) in some byte no
     live message sets to its edited value. The block-on masks follow the block bytes, and the
-    name is renamed in the stored preset by its own message: neither counts. False for groups of
+    name is renamed in the stored preset by its own message, and the bytes the model's row lists
+    as the device's own form differ after every Save: none of them counts. False for groups of
     another size. */
 bool framingABeyond (const FramingATraits& t, const std::vector<uint8_t>& ccTable, const std::vector<uint8_t>& stored,
                      const std::vector<uint8_t>& edited);

@@ -317,6 +317,14 @@ TEST (LiveEdits, AFramingAEditNoLiveMessageSetsIsToldAndNotSent)
         // Nothing edited: nothing told, nothing sent; a group of another size says nothing.
         f.fresh();
         EXPECT_FALSE (f.m.editedBeyondLiveEdits (f.stored));
+        // The slot as a device that stores its own form holds it after a Save: the bytes the
+        // row names differ from the edit buffer in every scene, and that is no edit.
+        Bytes ownForm = f.stored;
+        for (const auto& own : traits::ownFormOfGroup (t))
+            for (size_t i = own.first; i <= own.last; ++i)
+                ownForm[i] = other (ownForm[i], 0x80);
+        ASSERT_NE (ownForm, f.stored);
+        EXPECT_FALSE (f.m.editedBeyondLiveEdits (ownForm)) << "the device's own form told as an edit";
         EXPECT_TRUE (f.rebuilt().empty());
         EXPECT_FALSE (f.m.editedBeyondLiveEdits (Bytes (3)));
         EXPECT_TRUE (f.m.liveEditsFrom (Bytes (3), 0).empty());

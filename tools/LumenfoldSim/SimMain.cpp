@@ -56,7 +56,8 @@
 //   --edit-before-drag  with --drag-current: the amp's first control of the current preset is
 //                      turned before the drag (<model>_swapCurrent_edited.png)
 //                      With --unplug-on (say swap:0:taking, the device vanishes once it took the
-//                      swap) the cable goes under the drag's swap: the device is plugged back in,
+//                      swap) the cable goes under the drag's swap, reported as a USB event as the
+//                      other cable pulls are: the device is plugged back in,
 //                      the news card shown and its OK pressed before the Save (pictures pulled,
 //                      news, newsClosed); the card's text and what the Save did are printed
 //   --choose-during-drag  the device's user chooses the row the drag is headed for, halfway
@@ -707,13 +708,18 @@ private:
                 if (chooseDuringDrag)
                     extras.duringDrag = [this] { device->choosePreset (dragTo); };
                 extras.editFirst = editBeforeDrag;
-                // The cable goes where --unplug-on says; the walk plugs the device back in.
+                // The cable goes where --unplug-on says, its pull and its return reported as the
+                // USB watcher reports a real cable's (the cut walk's reason); the walk plugs the
+                // device back in.
                 if (unplugGiven)
+                {
+                    if (plugControl == nullptr)
+                        plugControl = std::make_unique<PlugControl> (*device, backend, hotPlug);
                     extras.replug = [this] {
                         device->clearFaults();
                         device->plugInto (backend);
-                        hotPlug->fire (juce::HotPlugSource::deviceArrived, 0x1234, 0x0001);
                     };
+                }
                 extras.report = [] (const juce::String& line) { std::cout << "LumenfoldSim: " << line << "\n"; };
                 for (auto& shot : swapwalk::walkSwapCurrent (*w, folder, model, dragFrom, dragTo, extras))
                     std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";

@@ -80,6 +80,15 @@ juce::Array<juce::File> walkSwapCurrent (StandaloneFilterWindow& window, const j
         shot ("edited");
     }
 
+    // Where the cable goes under the swap, the drag comes as a user's does, long after the
+    // connect: the link no longer looks at the ports on its own, and only the USB watcher's
+    // report of the pull tells the program that the device went.
+    if (extras.replug)
+        editing::settleUntil ([] {
+            auto* midi = KivMidi::getInstanceWithoutCreating();
+            return midi == nullptr || ! midi->getMidiIO()->isPolling();
+        }, 30000);
+
     root.mouseDown (event (centre (from)));
     for (int k = 1; k <= 8; ++k)
     {
