@@ -133,17 +133,54 @@ namespace
 {
 using Area = writecheck::Written::Area;
 
+/** What the reads of one operation's IR contents brought, chunk by chunk (MIDI input thread),
+    for the judgement (message thread): the content of a slot whose record names no IR. */
+struct ContentReads
+{
+    std::mutex lock;
+    struct Content
+    {
+        std::vector<uint8_t> bytes;
+        std::vector<bool> seen;   ///< per byte: a chunk carried it
+    };
+    std::map<std::pair<int, int>, Content> byRegion;   ///< (area, slot)
+
+    void take (Area area, int slot, size_t total, size_t at, const uint8_t* data, size_t size)
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        auto& c = byRegion[{ (int) area, slot }];
+        c.bytes.resize (total);
+        c.seen.resize (total);
+        for (size_t i = 0; i < size && at + i < total; ++i)
+        {
+            c.bytes[at + i] = data[i];
+            c.seen[at + i] = true;
+        }
+    }
+
+    std::optional<std::vector<uint8_t>> whole (Area area, int slot)
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        const auto it = byRegion.find ({ (int) area, slot });
+        if (it == byRegion.end() || std::find (it->second.seen.begin(), it->second.seen.end(), false) != it->second.seen.end())
+            return std::nullopt;
+        return it->second.bytes;
+    }
+};
+
 /** Which IR slots the reads of one operation read back, and whose record came (the record's
     answer, MIDI input thread; the judgement, message thread). An IR slot is read once for its
     record, samples and curve alike: its record is read again with the cache dropped, and the
-    record's answer reads the samples and curve into the cache, which the judgement then reads. */
+    record's answer reads the samples and curve into the cache, which the judgement then reads;
+    a slot whose record names no IR (where an upload may have left chunks) has its samples and
+    curve read as they are, beside the cache. */
 struct IRSlotReads : std::enable_shared_from_this<IRSlotReads>
 {
     using Key = std::pair<bool, int>;   ///< (library, slot)
 
     /** Queues the read of IR slot `key` unless this turn of queueing read it already (message
         thread): the regions of one slot are queued one after another, and share the read. */
-    void read (KivMidiTransmissionFramingA& p, Key key)
+    void read (UserDataFramingA& m, KivMidiTransmissionFramingA& p, Key key)
     {
         if (! queuedNow.insert (key).second)
             return;
@@ -156,11 +193,26 @@ struct IRSlotReads : std::enable_shared_from_this<IRSlotReads>
             const std::lock_guard<std::mutex> l (lock);
             recordRead[key] = false;
         }
-        p.rereadIR (key.first, key.second, [weak = weak_from_this(), key] {
-            if (auto self = weak.lock())
+        p.rereadIR (key.first, key.second, [weak = weak_from_this(), key, &m, &p] {
+            auto self = weak.lock();
+            if (self == nullptr)
+                return;
             {
                 const std::lock_guard<std::mutex> l (self->lock);
                 self->recordRead[key] = true;
+            }
+            const auto [library, slot] = key;
+            if ((library ? m.getCollectionIRRecord (slot) : m.getPresetIRRecord (slot)).crc != 0)
+                return;
+            for (const bool curve : { false, true })
+            {
+                if (curve && ! (library ? m.traits.libraryIRCurve : m.traits.presetIRReadsCurve))
+                    continue;   // the model reads no such curve back
+                const auto area = curve ? (library ? Area::libraryCurve : Area::presetIRCurve) : (library ? Area::librarySamples : Area::presetIRSamples);
+                const size_t total = curve ? (size_t) m.traits.irCurvePointCount * sizeof (int16_t) : (size_t) irSampleCount * sizeof (float);
+                p.readIRContent (library, curve, slot, [self, area, slot = slot, total] (size_t at, const uint8_t* b, size_t n) {
+                    self->contents.take (area, slot, total, at, b, n);
+                });
             }
         });
     }
@@ -176,6 +228,7 @@ struct IRSlotReads : std::enable_shared_from_this<IRSlotReads>
     std::mutex lock;
     std::map<Key, bool> recordRead;   // lock
     std::set<Key> queuedNow;          // message thread
+    ContentReads contents;            ///< of slots whose record names no IR
 };
 
 bool isLibrary (Area a) { return a == Area::libraryRecord || a == Area::librarySamples || a == Area::libraryCurve; }
@@ -199,7 +252,7 @@ RegionReads framingAReads (UserDataFramingA& m, KivMidiTransmissionFramingA& p)
 {
     auto irs = std::make_shared<IRSlotReads>();
     RegionReads reads;
-    reads.queue = [&p, irs] (const writecheck::Written& w) {
+    reads.queue = [&m, &p, irs] (const writecheck::Written& w) {
         switch (w.area)
         {
             case Area::preset: break;   // the connect read every preset again
@@ -211,7 +264,7 @@ RegionReads framingAReads (UserDataFramingA& m, KivMidiTransmissionFramingA& p)
             case Area::librarySamples:
             case Area::presetIRCurve:
             case Area::libraryCurve:
-                irs->read (p, { isLibrary (w.area), w.slot });
+                irs->read (m, p, { isLibrary (w.area), w.slot });
                 break;
             case Area::captureInfo: p.resetAllBlackBoxName(); break;
             // The connect read the settings block, the controller table and the preset the
@@ -259,6 +312,8 @@ RegionReads framingAReads (UserDataFramingA& m, KivMidiTransmissionFramingA& p)
                     return std::nullopt;
                 if (! irs->answered ({ library, w.slot }))
                     return std::nullopt;
+                if ((library ? m.getCollectionIRRecord (w.slot) : m.getPresetIRRecord (w.slot)).crc == 0)
+                    return irs->contents.whole (w.area, w.slot);
                 const auto held = irContentOf (m, library, w.slot);
                 const auto& bytes = curve ? held.curve : held.samples;
                 return bytes.empty() ? std::nullopt : std::optional<std::vector<uint8_t>> (bytes);

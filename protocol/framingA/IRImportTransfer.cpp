@@ -219,9 +219,22 @@ void KivMidiTransmissionFramingA::rereadIR (bool library, int slot, std::functio
     const uint8_t cmd = library ? SYX_CMD_COLLECTION_IR_CRC_NAME : SYX_CMD_IR_CRC_NAME;
     queue (request::getIRCrcAndName (cmd, (uint8_t) slot),
            library ? &KivMidiTransmissionFramingA::getCollectionIRCrcAndNameCheck : &KivMidiTransmissionFramingA::getIRCrcAndNameCheck,
-           [this, library, read = std::move (read)] (int, void*, unsigned long) {
+           [this, library, slot, read = std::move (read)] (int, void*, unsigned long) {
+               // MIDI input thread, the record in the mirror. A caller that judges the slot
+               // reads its IR from the device: a copy cached under the record's name since the
+               // cache was dropped (a notice that copied another slot's) is read over.
                if (read)
+               {
+                   const auto record = library ? mirror.getCollectionIRRecord (slot) : mirror.getPresetIRRecord (slot);
+                   const auto cached = library ? mirror.loadCollectionLocalIRData ((uint8_t) slot) : mirror.loadLocalIRData ((uint8_t) slot);
+                   if (record.crc != 0 && cached.irValid != 0)
+                   {
+                       forgetReadback (library, slot);
+                       library ? mirror.removeCollectionLocalIRData ((uint8_t) slot) : mirror.removeLocalIRData ((uint8_t) slot);
+                       library ? startCollectionReadback ((uint8_t) slot) : startPresetReadback ((uint8_t) slot);
+                   }
                    read();
+               }
                if (! library)
                    runs.later ([] { buspost::now (NOTIFY_IR_NAME_CHANGED); });
            });

@@ -322,3 +322,24 @@ int KivMidiTransmissionFramingA::readIRRecordCheck (const juce::MidiMessage& m, 
         head->completion (1, record->record.data(), (unsigned long) record->record.size());
     return juce::SEND_CHECK_DONE;
 }
+
+void KivMidiTransmissionFramingA::readIRContent (bool library, bool curve, int slot,
+                                                 std::function<void (size_t at, const uint8_t* bytes, size_t size)> chunk)
+{
+    if (slot < 0 || slot >= (library ? traits.collectionIRCount : traits.presetCount) || ! portsOpen())
+        return;
+    const uint8_t cmd = curve ? (library ? SYX_CMD_COLLECTION_IR_CURVE : SYX_CMD_IR_CURVE)
+                              : (library ? SYX_CMD_COLLECTION_IR_DATA : SYX_CMD_IR_DATA);
+    const int step = curve ? 64 : 32;
+    const int total = curve ? traits.irCurvePointCount : irSampleCount;
+    const size_t unit = curve ? sizeof (int16_t) : sizeof (float);
+    for (int offset = 0; offset < total; offset += step)
+        queue (request::getIRChunk (cmd, (uint16_t) slot, (uint16_t) offset),
+               curve ? &KivMidiTransmissionFramingA::readIRCurveChunkCheck : &KivMidiTransmissionFramingA::readIRChunkCheck,
+               [chunk, offset, step, total, unit] (int, void* data, unsigned long size) {
+                   // MIDI input thread. The last curve chunk ends past the curve's points.
+                   const auto wanted = (size_t) std::min (step, total - offset) * unit;
+                   if (data != nullptr && chunk && size >= wanted)
+                       chunk ((size_t) offset * unit, static_cast<const uint8_t*> (data), wanted);
+               });
+}

@@ -274,8 +274,15 @@ public:
         file goes and, with the ports open, the slot's record is read again in the background,
         whose answer reads the IR back (a preset slot's then posts NOTIFY_IR_NAME_CHANGED).
         `read`, where given, runs once the record is in the mirror (MIDI input thread), before
-        the IR's own reads are answered. Any thread. */
+        the IR's own reads are answered; the IR is then read from the device even where a copy
+        under the record's name was cached meanwhile. Any thread. */
     void rereadIR (bool library, int slot, std::function<void()> read = {});
+    /** Reads what an IR slot holds, as the device answers, touching neither the mirror nor the
+        cache: its samples (`curve` false; irSampleCount floats) or its display curve (true;
+        irCurvePointCount points). `chunk` gets each answered chunk (MIDI input thread) as the
+        program keeps it: the bytes of its floats or of its int16 points, from byte `at` of the
+        whole. For a slot whose record names no IR, whose content no cache keeps. Any thread. */
+    void readIRContent (bool library, bool curve, int slot, std::function<void (size_t at, const uint8_t* bytes, size_t size)> chunk);
     void pasteToIR (uint8_t source, uint8_t target, Completion answered = {});
 
     //==============================================================================
@@ -509,7 +516,7 @@ public:
     /** One sample chunk read by a transfer (an upload's verification, a WAV export): only the
         answer naming the read's slot and offset; hands the 32 samples to the request's completion. */
     int readIRChunkCheck (const juce::MidiMessage&, const SendData*);
-    /** One curve chunk read back after an upload: as readIRChunkCheck, with its 64 points. */
+    /** One curve chunk read by a transfer or by readIRContent: as readIRChunkCheck, with its 64 points. */
     int readIRCurveChunkCheck (const juce::MidiMessage&, const SendData*);
     /** One IR record (preset or library, by the request's command) read by a transfer: only the
         answer naming the read's slot; hands the 36 record bytes to the request's completion and
