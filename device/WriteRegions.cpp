@@ -180,8 +180,14 @@ struct IRSlotReads : std::enable_shared_from_this<IRSlotReads>
 
     /** Queues the read of IR slot `key` unless this turn of queueing read it already (message
         thread): the regions of one slot are queued one after another, and share the read. */
-    void read (UserDataFramingA& m, KivMidiTransmissionFramingA& p, Key key)
+    void read (UserDataFramingA& m, KivMidiTransmissionFramingA& p, Key key, bool content)
     {
+        if (content)
+        {
+            // The list judges the slot's samples or curve, not its record alone.
+            const std::lock_guard<std::mutex> l (lock);
+            wantsContent.insert (key);
+        }
         if (! queuedNow.insert (key).second)
             return;
         if (queuedNow.size() == 1)
@@ -200,6 +206,11 @@ struct IRSlotReads : std::enable_shared_from_this<IRSlotReads>
             {
                 const std::lock_guard<std::mutex> l (self->lock);
                 self->recordRead[key] = true;
+            }
+            {
+                const std::lock_guard<std::mutex> l (self->lock);
+                if (self->wantsContent.count (key) == 0)
+                    return;
             }
             const auto [library, slot] = key;
             if ((library ? m.getCollectionIRRecord (slot) : m.getPresetIRRecord (slot)).crc != 0)
@@ -227,6 +238,7 @@ struct IRSlotReads : std::enable_shared_from_this<IRSlotReads>
 
     std::mutex lock;
     std::map<Key, bool> recordRead;   // lock
+    std::set<Key> wantsContent;       ///< slots whose samples or curve a list judges  (lock)
     std::set<Key> queuedNow;          // message thread
     ContentReads contents;            ///< of slots whose record names no IR
 };
@@ -264,7 +276,7 @@ RegionReads framingAReads (UserDataFramingA& m, KivMidiTransmissionFramingA& p)
             case Area::librarySamples:
             case Area::presetIRCurve:
             case Area::libraryCurve:
-                irs->read (m, p, { isLibrary (w.area), w.slot });
+                irs->read (m, p, { isLibrary (w.area), w.slot }, w.area != Area::presetIRRecord && w.area != Area::libraryRecord);
                 break;
             case Area::captureInfo: p.resetAllBlackBoxName(); break;
             // The connect read the settings block, the controller table and the preset the
