@@ -52,6 +52,7 @@ const char* hintKey (LumenfoldCode code)
         case LUMENFOLD_SWAP_DROPS_EDIT:        return "Swap Drops Edit";
         case LUMENFOLD_IMPORT_IR_NOT_KEPT:     return "Import IR Not Kept";
         case LUMENFOLD_SWAP_IRS_UNREAD:        return "Swap IRs Unread";
+        case LUMENFOLD_OPERATION_NOT_DONE:     return "Operation Not Done";
     }
     return nullptr;
 }

@@ -36,10 +36,11 @@ enum LumenfoldCode : int
     LUMENFOLD_PICTURE_UPLOAD_FAILED = 19,  ///< a boot picture upload ended before the device confirmed it
     LUMENFOLD_IR_NOT_AUDIO = 20,           ///< an IR file that is empty or no audio file the import reads
     LUMENFOLD_SETTING_NOT_STORED = 21,     ///< an editor setting could not be written to the config file
-    LUMENFOLD_OPERATION_UNCERTAIN = 22,    ///< a write answered late or not at all: the device's state was read back
+    LUMENFOLD_OPERATION_UNCERTAIN = 22,    ///< a write the device did not confirm: the device's state was read back
     LUMENFOLD_SWAP_DROPS_EDIT = 23,        ///< a swap moves the current preset with an edit only a Save keeps
     LUMENFOLD_IMPORT_IR_NOT_KEPT = 24,     ///< a single import's IR did not read back after two writes: the preset was not sent
-    LUMENFOLD_SWAP_IRS_UNREAD = 25         ///< a swap of equal presets not sent: their IRs could not be read
+    LUMENFOLD_SWAP_IRS_UNREAD = 25,        ///< a swap of equal presets not sent: their IRs could not be read
+    LUMENFOLD_OPERATION_NOT_DONE = 26      ///< a write the device reads back without: the device's state was read back
 };
 
 /** The transient hint: a white card with one line of text and an icon over the centre of the

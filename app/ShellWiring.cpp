@@ -110,6 +110,7 @@ public:
             case Failure::swapDropsEdit:       return LUMENFOLD_SWAP_DROPS_EDIT;
             case Failure::importIRNotKept:     return LUMENFOLD_IMPORT_IR_NOT_KEPT;
             case Failure::swapIRsUnread:       return LUMENFOLD_SWAP_IRS_UNREAD;
+            case Failure::operationNotDone:    return LUMENFOLD_OPERATION_NOT_DONE;
         }
         return LUMENFOLD_FILE_WRITE_FAILED;
     }
@@ -124,6 +125,7 @@ private:
             case Failure::transferRefused:
             case Failure::irUploadIncomplete:
             case Failure::operationUncertain:
+            case Failure::operationNotDone:
             case Failure::presetSaveFailed:
             case Failure::pictureUploadFailed:
             case Failure::irReadIncomplete:

@@ -13,6 +13,7 @@
 #include "link/NotificationId.h"
 #include "protocol/IRImport.h"
 #include "protocol/ProtocolHost.h"
+#include "protocol/WriteConfirmation.h"
 #include "protocol/codec/FramingATraits.h"
 
 #include <cstring>
@@ -200,131 +201,42 @@ public:
         if (slot < 0 || slot >= librarySlotCount())
             return false;
         // What the Apply writes: the preset's IR becomes the library slot's, record, samples and
-        // curve. Cut by a lost connection it is told from what they read back as; answered, they
-        // are read back too, for its answer names nothing (an earlier Apply's, repeated, reads
-        // the same): where the device does not hold it, it goes once more, into the preset the
-        // user applied it to and only while the device still plays that preset with no choice of
-        // its own since; what still does not hold is told.
-        auto run = std::make_shared<ApplyRun>();
-        run->slot = slot;
-        run->preset = currentPreset();
-        run->choices = p().deviceChoiceCount();
-        run->writes = applyWrites (run->preset, slot);
-        run->ticket = ops.start (Operations::Kind::irApply, writesReport (*run->writes, framingAReads (m(), p())));
-        if (! run->ticket)
+        // curve. Its answer names nothing (an earlier Apply's, repeated, reads the same), so the
+        // preset is read back and judged against what the library slot holds; that slot's copy
+        // is read again where the preset reads otherwise. It goes once more only into the preset
+        // the user applied it to, while the device still plays it with no choice of its own since.
+        const int preset = currentPreset();
+        const uint32_t choices = p().deviceChoiceCount();
+        auto ticket = ops.start (Operations::Kind::irApply, writesReport (applyWrites (preset, slot), framingAReads (m(), p())));
+        if (! ticket)
             return false;
-        sendApply (run);
+        Confirmation c;
+        c.send = [this, slot, preset] (std::function<void()> answered) {
+            p().applyCollectionIR ((uint8_t) slot, preset, [answered] (int type, void*, unsigned long) {
+                if (type > 0)
+                    answered();
+            });
+        };
+        c.list = [this, slot, preset] { return applyWrites (preset, slot); };
+        c.rereadSource = [this, slot] { p().rereadIR (true, slot); };
+        c.mayWriteAgain = [this, preset, choices] { return p().deviceChoiceCount() == choices && currentPreset() == preset; };
+        // Not held: the device may have put it into the preset it plays now, if it chose one.
+        c.follow = [this, preset] (writecheck::Ending e) {
+            if (e != writecheck::Ending::done && currentPreset() != preset)
+                p().rereadIR (false, currentPreset());
+        };
+        confirm (std::move (ticket), std::move (c));
         return true;
     }
 
-    /** One Apply, from the click to its end (message thread). */
-    struct ApplyRun
-    {
-        Operations::Ticket ticket;
-        int slot = 0;             ///< the library slot applied
-        int preset = -1;          ///< the preset it was applied to (the device's current at the click)
-        uint32_t choices = 0;     ///< the device's own choices counted at the click
-        std::shared_ptr<const Operations::Writes> writes;
-        writecheck::Settle settle;
-        bool libraryRead = false; ///< the library slot was read again from the device
-    };
-
     /** What an Apply of library slot `slot` to preset `preset` writes, from the program's copy of
         the slot. Its answer names nothing: no region is shown landed by the order of messages. */
-    std::shared_ptr<const Operations::Writes> applyWrites (int preset, int slot) const
+    Operations::Writes applyWrites (int preset, int slot) const
     {
         auto writes = moveWrites (preset, irContentOf (m(), true, slot));
         for (auto& w : writes)
             w.namedAnswer = false;
-        return std::make_shared<const Operations::Writes> (std::move (writes));
-    }
-
-    /** Sends the Apply, reads back what it writes once the device has answered, and judges it
-        (writecheck::Settle). Message thread. */
-    void sendApply (std::shared_ptr<ApplyRun> run)
-    {
-        Operations::afterReads ([this, run] {
-            const Operations::Ticket::Open open (run->ticket);
-            p().applyCollectionIR ((uint8_t) run->slot, run->preset);
-        }, [this, run] {
-            if (ops.cutByLostConnection() || run->writes->empty())
-                return run->ticket.finish();
-            const auto reads = framingAReads (m(), p());
-            const Operations::Ticket::Open open (run->ticket);
-            readBack (*run->writes, reads, [this, run, reads] { judgeApply (run, reads); });
-        });
-    }
-
-    /** The preset's IR has been read back (`reads`): judged against what the library slot holds.
-        Message thread. */
-    void judgeApply (std::shared_ptr<ApplyRun> run, RegionReads reads)
-    {
-        if (ops.cutByLostConnection())
-            return run->ticket.finish();
-        const bool held = judgeWrites (*run->writes, reads).holds == Operations::Holds::done;
-        if (! held && ! run->libraryRead)
-        {
-            // The preset reads otherwise than the program's copy of the library slot says it
-            // should: that copy, trusted by its name since the connect, may hold other samples
-            // than the device's slot. The slot is read again (its cache takes the device's),
-            // and the preset judged against what it holds, before anything goes again.
-            run->libraryRead = true;
-            Operations::afterReads ([this, run] {
-                const Operations::Ticket::Open open (run->ticket);
-                p().rereadIR (true, run->slot);
-            }, [this, run, reads] {
-                if (ops.cutByLostConnection())
-                    return run->ticket.finish();
-                run->writes = applyWrites (run->preset, run->slot);
-                run->ticket.whenCut (writesReport (*run->writes, framingAReads (m(), p())));
-                judgeApply (run, reads);
-            });
-            return;
-        }
-        switch (run->settle.afterRead (held))
-        {
-            case writecheck::Settle::Step::writeAgain:
-                // Only into the preset the user applied it to, while the device still plays it
-                // and its user has chosen nothing since.
-                if (p().deviceChoiceCount() == run->choices && currentPreset() == run->preset)
-                    return sendApply (run);
-                tellUncertain (run);
-                return;
-            case writecheck::Settle::Step::lost: tellUncertain (run); return;
-            case writecheck::Settle::Step::held: break;
-        }
-        // The preset holds the library slot's IR, which the program's copy of the slot now
-        // is: the preset's record and cache take it (a copy the Apply's answer or the device's
-        // notice made from a stale copy of the slot may have come after the preset was read).
-        m().copyCollectionIRToPreset (run->slot, run->preset);
-        run->ticket.told();
-        run->ticket.finish();
-    }
-
-    /** An Apply the device does not hold: the preset applied to and the one the device plays are
-        read again, and the user told that it may not have completed (what the device holds is
-        shown). Message thread. */
-    void tellUncertain (std::shared_ptr<ApplyRun> run)
-    {
-        std::vector<int> presets { run->preset };
-        if (currentPreset() != run->preset)
-            presets.push_back (currentPreset());
-        tellUncertain (run->ticket, presets, -1);
-    }
-
-    /** A write the device does not hold as sent: the IRs of `presets` and of library slot
-        `librarySlot` (-1: none) are read again, the user is told it may not have completed
-        (what the device holds is shown), and the operation ends once they are read. Nothing
-        goes again. Message thread. */
-    void tellUncertain (Operations::Ticket ticket, const std::vector<int>& presets, int librarySlot)
-    {
-        Operations::afterReads ([this, &ticket, &presets, librarySlot] {
-            const Operations::Ticket::Open open (ticket);
-            p().readBackIRsUncertain (presets, librarySlot);
-        }, [ticket]() mutable {
-            ticket.told();
-            ticket.finish();
-        });
+        return writes;
     }
 
     bool deletePresetIR (int preset) override
@@ -343,17 +255,23 @@ public:
     {
         // What it writes: the slot's record becomes the deleted one.
         const auto before = library ? recordAt (slot) : m().getPresetIRRecord (slot);
-        auto writes = std::make_shared<const Operations::Writes> (
-            writelist::irDelete (library, slot, writelist::bytesOf (before), writelist::bytesOf (irimport::deletedRecord())));
-        auto ticket = ops.start (Operations::Kind::irDelete, writesReport (*writes, framingAReads (m(), p())));
+        const auto writes = writelist::irDelete (library, slot, writelist::bytesOf (before), writelist::bytesOf (irimport::deletedRecord()));
+        auto ticket = ops.start (Operations::Kind::irDelete, writesReport (writes, framingAReads (m(), p())));
         if (! ticket)
             return false;
-        sendConfirmed (ticket, writes, [this, library, slot] (Completion answered) {
+        Confirmation c;
+        c.send = [this, library, slot] (std::function<void()> answered) {
+            Completion completion = [answered] (int type, void*, unsigned long) {
+                if (type > 0)
+                    answered();
+            };
             if (library)
-                p().deleteCollectionIR ((uint8_t) slot, std::move (answered));
+                p().deleteCollectionIR ((uint8_t) slot, std::move (completion));
             else
-                p().deleteIR ((uint8_t) slot, std::move (answered));
-        }, library ? std::vector<int>() : std::vector<int> { slot }, library ? slot : -1, {});
+                p().deleteIR ((uint8_t) slot, std::move (completion));
+        };
+        c.list = [writes] { return writes; };
+        confirm (std::move (ticket), std::move (c));
         return true;
     }
 
@@ -362,56 +280,78 @@ public:
         const int count = m().traits.presetCount;
         if (source < 0 || target < 0 || source >= count || target >= count || source == target)
             return false;
-        auto writes = std::make_shared<const Operations::Writes> (moveWrites (target, irContentOf (m(), false, source)));
-        auto ticket = ops.start (Operations::Kind::irPaste, writesReport (*writes, framingAReads (m(), p())));
+        // The target is judged against the source's IR as the program holds it, trusted by its
+        // name since the connect: where the target reads otherwise, the source is read again.
+        auto ticket = ops.start (Operations::Kind::irPaste, writesReport (moveWrites (target, irContentOf (m(), false, source)), framingAReads (m(), p())));
         if (! ticket)
             return false;
-        sendConfirmed (ticket, writes, [this, source, target] (Completion answered) { p().pasteToIR ((uint8_t) source, (uint8_t) target, std::move (answered)); },
-                       { target }, -1, [] { juce::KivMessageManager::postNotification (NOTIFY_IR_PASTED, nullptr, 0); });
+        Confirmation c;
+        c.send = [this, source, target] (std::function<void()> answered) {
+            p().pasteToIR ((uint8_t) source, (uint8_t) target, [answered] (int type, void*, unsigned long) {
+                if (type > 0)
+                    answered();
+            });
+        };
+        c.list = [this, source, target] { return moveWrites (target, irContentOf (m(), false, source)); };
+        c.rereadSource = [this, source] { p().rereadIR (false, source); };
+        c.done = [] { juce::KivMessageManager::postNotification (NOTIFY_IR_PASTED, nullptr, 0); };
+        confirm (std::move (ticket), std::move (c));
         return true;
     }
 
     using Completion = KivMidiTransmissionFramingA::Completion;
 
-    /** Sends a write whose answer names its slots and nothing of what it wrote (a delete, a
-        paste): an earlier identical request's answer, repeated, reads the same. Once answered,
-        what it writes is read back and judged: held, `done` runs (the paste's news); not held,
-        the slots (`presets`, `librarySlot`) are read again and the user told it may not have
-        completed. Nothing goes again. Unanswered, the protocol object reads back and tells.
-        Message thread. */
-    void sendConfirmed (Operations::Ticket ticket, std::shared_ptr<const Operations::Writes> writes, std::function<void (Completion)> send,
-                        std::vector<int> presets, int librarySlot, std::function<void()> done)
+    /** One write whose answer names nothing of what it wrote, as the confirmation step takes it
+        (WriteConfirmation::Steps): what sends it, its write list, what it leans on, and the news
+        of its success. */
+    struct Confirmation
     {
-        auto answered = std::make_shared<std::atomic<bool>> (false);
-        Operations::afterReads ([&ticket, &send, answered] {
+        std::function<void (std::function<void()> answered)> send;
+        std::function<Operations::Writes()> list;
+        std::function<void()> rereadSource;
+        std::function<bool()> mayWriteAgain;
+        std::function<void (writecheck::Ending)> follow;
+        std::function<void()> done;
+    };
+
+    /** Runs `c` through the confirmation step under `ticket`, which it holds until its ending
+        is told (the step tells a write not done or not known; `c.done` tells one done). A later
+        list replaces the cut report. Message thread. */
+    void confirm (Operations::Ticket ticket, Confirmation c)
+    {
+        const auto reads = framingAReads (m(), p());
+        WriteConfirmation::Steps s;
+        s.send = std::move (c.send);
+        s.list = [this, ticket, list = std::move (c.list)]() mutable {
+            auto writes = list();
+            ticket.whenCut (writesReport (writes, framingAReads (m(), p())));
+            return writes;
+        };
+        s.reads.queue = reads.queue;
+        s.reads.now = reads.now;
+        s.rereadSource = std::move (c.rereadSource);
+        s.mayWriteAgain = std::move (c.mayWriteAgain);
+        s.follow = std::move (c.follow);
+        s.open = [ticket] (const std::function<void()>& fn) {
             const Operations::Ticket::Open open (ticket);
-            send ([answered] (int type, void*, unsigned long) {
-                if (type > 0)
-                    answered->store (true);
-            });
-        }, [this, ticket, writes, answered, presets, librarySlot, done]() mutable {
-            if (ops.cutByLostConnection() || ! answered->load())
-                return ticket.finish();
-            const auto reads = framingAReads (m(), p());
-            const Operations::Ticket::Open open (ticket);
-            readBack (*writes, reads, [this, ticket, writes, reads, presets, librarySlot, done]() mutable {
-                if (ops.cutByLostConnection())
-                    return ticket.finish();
-                if (judgeWrites (*writes, reads).holds != Operations::Holds::done)
-                    return tellUncertain (ticket, presets, librarySlot);
-                if (done)
-                    done();
+            fn();
+        };
+        s.cut = [this] { return ops.cutByLostConnection(); };
+        s.ended = [ticket, done = std::move (c.done)] (std::optional<writecheck::Ending> e) mutable {
+            if (e == writecheck::Ending::done && done)
+                done();
+            if (e)
                 ticket.told();
-                ticket.finish();
-            });
-        });
+            ticket.finish();
+        };
+        WriteConfirmation::start (confirmations, std::move (s));
     }
 
     /** What moving `sent` into preset `preset`'s IR writes: its record, its samples and, where
         the model reads a preset's curve back, its curve. */
     Operations::Writes moveWrites (int preset, writelist::IRContent sent) const
     {
-        if (! m().traits.presetIRReadsCurve)
+        if (! traits::irReadIncludesCurve (m().traits, false))
             sent.curve.clear();
         return writelist::irInto (preset, { irContentOf (m(), false, preset), std::move (sent) });
     }
@@ -452,6 +392,8 @@ private:
 
     const FramingATraits& row;
     Operations& ops;
+    /** The confirmations under way (their delayed steps die with the facet). */
+    TransferRuns confirmations;
 };
 } // namespace
 

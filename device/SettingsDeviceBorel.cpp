@@ -301,8 +301,10 @@ private:
             return queueRead (r, 1);
         }
         m().endUsbReadBack();
+        // Read back without what was sent: the device lacks it. No block came back: whether it
+        // holds it is not known. Either way the panel shows what the device holds.
         if (! holds)
-            ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain);
+            ProtocolHost::get().showFailure (read.has_value() ? ProtocolHost::Failure::operationNotDone : ProtocolHost::Failure::operationUncertain);
         if (usbBytes() != r->shown)
             juce::KivMessageManager::postNotification (NOTIFY_SYSTEM_SETTINGS, nullptr, 0);
         // Sent again since the read was asked: the run reads once more after those.

@@ -11,6 +11,8 @@
 #include "protocol/codec/FramingARequests.h"
 #include "protocol/codec/WriteLists.h"
 #include "protocol/ProtocolHost.h"
+#include "protocol/RequestHold.h"
+#include "protocol/WriteConfirmation.h"
 
 #include <atomic>
 #include <memory>
@@ -63,6 +65,7 @@ public:
         }, [this, waiting = writeWaiting, before = beforeEdits]
         {
             *waiting = false;
+            const auto was = *before;
             before->reset();
             auto* p = framingAProtocol (deviceId);
             if (p == nullptr)
@@ -71,14 +74,16 @@ public:
             // earlier write, come late, reads the same. The block is read back after it, and
             // the program's block takes the device's but for what the user changed since the
             // write took it (the next write carries that). Fields the device does not hold as
-            // sent are not sent again: the user is told the write may not have completed, and
-            // the panels show the device's values.
+            // sent are not sent again: the user is told so, and the panels show the device's
+            // values. The operation runs until the result is told.
             const auto sent = m().takeSystemSettingsToSend();
-            // The operation runs until the result is told.
-            writeThenReadBack ([p, &sent] (Completion read) {
-                p->setSystemSet (sent);
-                p->readBackSystemSet (std::move (read));
-            }, [this, sent] { return m().systemSettingsHold (sent); }, [keep = RequestHold::current()] (bool) {});
+            const auto list = writelist::settingsBlock (was.value_or (sent), sent);
+            confirm ([p, sent] (std::function<void()> answered) {
+                p->setSystemSet (sent, answeredBy (std::move (answered)));
+            }, list, [keep = RequestHold::current()] (const std::function<void()>& fn) {
+                const RequestHold hold (keep);
+                fn();
+            }, {});
         }, [waiting = writeWaiting]
         {
             // Refused as busy (an operation started just as the wait ended): nothing went out.
@@ -135,22 +140,25 @@ public:
         // Refused while another operation runs, with nothing changed. Program and device take
         // the new map at the same point of the queue; the write is an operation until it has
         // gone out.
-        auto ticket = ops.start (Kind::midiMapApply, reportOf (writelist::controllerTable (m().getCCTable(), table)));
+        const auto before = m().getCCTable();
+        auto ticket = ops.start (Kind::midiMapApply, reportOf (writelist::controllerTable (before, table)));
         if (! ticket)
             return false;
         m().setCCTable (table);
         const auto message = framingA::request::setMidiPara (table.data(), table.size());
         // The device answers the table with nothing: whether it took it is known only from the
         // table read back, which the program's copy then takes. A table the device does not hold
-        // is not sent again; the user is told the write may not have completed, and the panel
-        // shows the device's table.
-        const Operations::Ticket::Open open (ticket);
-        writeThenReadBack ([this, io, &message] (Completion read) {
+        // is not sent again; the user is told so, and the panel shows the device's table.
+        const auto list = writelist::controllerTable (before, table);
+        confirm ([io, message] (std::function<void()> answered) {
             io->addOutputMessageFromData (message.data(), (int) message.size(), nullptr, [] (int, void*, unsigned long) {}, midiMapWaitMs);
-            if (auto* p = framingAProtocol (deviceId))
-                p->getMidiPara (std::move (read));
-        }, [this, table] { return m().getCCTable() == table; }, [ticket] (bool held) mutable {
-            if (held)
+            // No answer is due: the write is as answered as it will be once it has gone.
+            answered();
+        }, list, [ticket] (const std::function<void()>& fn) {
+            const Operations::Ticket::Open open (ticket);
+            fn();
+        }, [ticket] (std::optional<writecheck::Ending> e) mutable {
+            if (e)
                 ticket.told();
             ticket.finish();
         });
@@ -168,30 +176,67 @@ private:
 
     using Completion = KivMidiTransmissionFramingA::Completion;
 
-    /** Sends a write whose answer names nothing of what the device took (an earlier write's
-        answer, come late, reads the same) and, right behind it, a read of what it wrote: `send`
-        queues both, handing the read `read`, which learns its answer. Once the read has been
-        answered or dropped (message thread), `holds` says whether the program's copy, as the
-        read left it, shows the write held; a read unanswered or a write not held is not sent
-        again: the user is told it may not have completed. `ended` then learns whether it was
-        held. A connection lost meanwhile leaves the telling to the reconnect (`ended` learns
-        false). The requests carry the holds open on this thread. */
-    void writeThenReadBack (const std::function<void (Completion read)>& send, std::function<bool()> holds, std::function<void (bool held)> ended)
+    /** `answered` as the protocol object's completion: it runs when the device answers. */
+    static Completion answeredBy (std::function<void()> answered)
     {
-        auto read = std::make_shared<std::atomic<bool>> (false);
-        Operations::afterReads ([&send, read] {
-            send ([read] (int type, void*, unsigned long) {
+        return [answered = std::move (answered)] (int type, void*, unsigned long) {
+            if (type > 0)
+                answered();
+        };
+    }
+
+    /** Confirms a write whose answer names nothing of what the device took (an earlier
+        write's answer, come late, reads the same) through the confirmation step: `send` queues
+        it, `list` is what it writes, each of its regions is read back once and judged; a write
+        the device does not hold is not sent again. `open` runs a step with the operation's
+        holds open; `ended` learns the ending (nothing: a lost connection cut it). Message
+        thread. */
+    void confirm (std::function<void (std::function<void()> answered)> send, writelist::List list,
+                  std::function<void (const std::function<void()>&)> open, std::function<void (std::optional<writecheck::Ending>)> ended)
+    {
+        auto* p = framingAProtocol (deviceId);
+        if (p == nullptr)
+            return;
+        // What each read brought, by area: nothing until its answer came.
+        struct Answered
+        {
+            std::atomic<bool> settings { false }, table { false };
+        };
+        auto read = std::make_shared<Answered>();
+        WriteConfirmation::Steps s;
+        s.send = std::move (send);
+        s.list = [list = std::move (list)] { return list; };
+        s.reads.queue = [p, read] (const writecheck::Written& w) {
+            auto& flag = w.area == writecheck::Written::Area::settings ? read->settings : read->table;
+            flag = false;
+            Completion done = [read, &flag] (int type, void*, unsigned long) {
                 if (type > 0)
-                    read->store (true);
-            });
-        }, [this, read, holds = std::move (holds), ended = std::move (ended)] {
-            if (ops.cutByLostConnection())
-                return ended (false);
-            const bool held = read->load() && holds();
-            if (! held)
-                ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain);
-            ended (held);
-        });
+                    flag = true;
+            };
+            if (w.area == writecheck::Written::Area::settings)
+                p->readBackSystemSet (std::move (done));
+            else if (w.area == writecheck::Written::Area::controllerTable)
+                p->getMidiPara (std::move (done));
+        };
+        s.reads.now = [this, read] (const writecheck::Written& w) -> std::optional<std::vector<uint8_t>> {
+            if (w.area == writecheck::Written::Area::settings)
+            {
+                if (! read->settings)
+                    return std::nullopt;
+                // What the user changed since the write took the block stays the user's in the
+                // program's block: those bits are the next write's, and judge nothing here.
+                if (m().systemSettingsHold (w.bytes.sent))
+                    return w.bytes.sent;
+                return m().getSystemSettings();
+            }
+            if (w.area == writecheck::Written::Area::controllerTable && read->table)
+                return m().getCCTable();
+            return std::nullopt;
+        };
+        s.open = std::move (open);
+        s.cut = [this] { return ops.cutByLostConnection(); };
+        s.ended = std::move (ended);
+        WriteConfirmation::start (confirmations, std::move (s));
     }
 
     /** What a lost connection left of a write of `list`, judged from what the connect reads. */
@@ -203,6 +248,8 @@ private:
 
     const int deviceId;
     Operations& ops;
+    /** The confirmations under way (their delayed steps die with the facet). */
+    TransferRuns confirmations;
     std::shared_ptr<bool> writeWaiting = std::make_shared<bool> (false);
     /** The block before the edits the next write carries; nothing while none waits. */
     std::shared_ptr<std::optional<std::vector<uint8_t>>> beforeEdits = std::make_shared<std::optional<std::vector<uint8_t>>>();

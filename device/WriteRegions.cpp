@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace device
 {
@@ -133,7 +134,7 @@ namespace
 using Area = writecheck::Written::Area;
 
 /** What the reads of one operation's IR contents brought, chunk by chunk (MIDI input thread),
-    for the judgement (message thread). */
+    for the judgement (message thread): the content of a slot whose record names no IR. */
 struct ContentReads
 {
     std::mutex lock;
@@ -167,6 +168,81 @@ struct ContentReads
     }
 };
 
+/** Which IR slots the reads of one operation read back, and whose record came (the record's
+    answer, MIDI input thread; the judgement, message thread). An IR slot is read once for its
+    record, samples and curve alike: its record is read again with the cache dropped, and the
+    record's answer reads the samples and curve into the cache, which the judgement then reads;
+    a slot whose record names no IR (where an upload may have left chunks) has its samples and
+    curve read as they are, beside the cache. */
+struct IRSlotReads : std::enable_shared_from_this<IRSlotReads>
+{
+    using Key = std::pair<bool, int>;   ///< (library, slot)
+
+    /** Queues the read of IR slot `key` unless this turn of queueing read it already (message
+        thread): the regions of one slot are queued one after another, and share the read. */
+    void read (UserDataFramingA& m, KivMidiTransmissionFramingA& p, Key key, bool content)
+    {
+        if (content)
+        {
+            // The list judges the slot's samples or curve, not its record alone.
+            const std::lock_guard<std::mutex> l (lock);
+            wantsContent.insert (key);
+        }
+        if (! queuedNow.insert (key).second)
+            return;
+        if (queuedNow.size() == 1)
+            juce::MessageManager::callAsync ([weak = weak_from_this()] {
+                if (auto self = weak.lock())
+                    self->queuedNow.clear();
+            });
+        {
+            const std::lock_guard<std::mutex> l (lock);
+            recordRead[key] = false;
+        }
+        p.rereadIR (key.first, key.second, [weak = weak_from_this(), key, &m, &p] {
+            auto self = weak.lock();
+            if (self == nullptr)
+                return;
+            {
+                const std::lock_guard<std::mutex> l (self->lock);
+                self->recordRead[key] = true;
+            }
+            {
+                const std::lock_guard<std::mutex> l (self->lock);
+                if (self->wantsContent.count (key) == 0)
+                    return;
+            }
+            const auto [library, slot] = key;
+            if ((library ? m.getCollectionIRRecord (slot) : m.getPresetIRRecord (slot)).crc != 0)
+                return;
+            for (const bool curve : { false, true })
+            {
+                if (curve && ! traits::irReadIncludesCurve (m.traits, library))
+                    continue;   // the model reads no such curve back
+                const auto area = curve ? (library ? Area::libraryCurve : Area::presetIRCurve) : (library ? Area::librarySamples : Area::presetIRSamples);
+                const size_t total = curve ? (size_t) m.traits.irCurvePointCount * sizeof (int16_t) : (size_t) irSampleCount * sizeof (float);
+                p.readIRContent (library, curve, slot, [self, area, slot = slot, total] (size_t at, const uint8_t* b, size_t n) {
+                    self->contents.take (area, slot, total, at, b, n);
+                });
+            }
+        });
+    }
+
+    /** Whether the last read of `key` brought its record. */
+    bool answered (Key key)
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        const auto it = recordRead.find (key);
+        return it != recordRead.end() && it->second;
+    }
+
+    std::mutex lock;
+    std::map<Key, bool> recordRead;   // lock
+    std::set<Key> wantsContent;       ///< slots whose samples or curve a list judges  (lock)
+    std::set<Key> queuedNow;          // message thread
+    ContentReads contents;            ///< of slots whose record names no IR
+};
+
 bool isLibrary (Area a) { return a == Area::libraryRecord || a == Area::librarySamples || a == Area::libraryCurve; }
 bool isCurve (Area a) { return a == Area::presetIRCurve || a == Area::libraryCurve; }
 
@@ -186,32 +262,22 @@ std::optional<std::vector<uint8_t>> sliceOf (const std::vector<uint8_t>& all, co
 
 RegionReads framingAReads (UserDataFramingA& m, KivMidiTransmissionFramingA& p)
 {
-    auto contents = std::make_shared<ContentReads>();
+    auto irs = std::make_shared<IRSlotReads>();
     RegionReads reads;
-    reads.queue = [&m, &p, contents] (const writecheck::Written& w) {
+    reads.queue = [&m, &p, irs] (const writecheck::Written& w) {
         switch (w.area)
         {
             case Area::preset: break;   // the connect read every preset again
+            // The slot's record is read again with its cache dropped: the record's answer reads
+            // the samples and the curve back into the cache, once for all three regions.
             case Area::presetIRRecord:
             case Area::libraryRecord:
-                // The record is read again; its answer reads the IR back into the cache where
-                // the device's name differs from the cache's.
-                p.rereadIR (isLibrary (w.area), w.slot);
-                break;
             case Area::presetIRSamples:
             case Area::librarySamples:
             case Area::presetIRCurve:
             case Area::libraryCurve:
-            {
-                const bool library = isLibrary (w.area), curve = isCurve (w.area);
-                if (curve && ! traits::irReadIncludesCurve (m.traits, library))
-                    break;   // the model reads no such curve back
-                const size_t total = curve ? (size_t) m.traits.irCurvePointCount * sizeof (int16_t) : (size_t) irSampleCount * sizeof (float);
-                p.readIRContent (library, curve, w.slot, [contents, area = w.area, slot = w.slot, total] (size_t at, const uint8_t* b, size_t n) {
-                    contents->take (area, slot, total, at, b, n);
-                });
+                irs->read (m, p, { isLibrary (w.area), w.slot }, w.area != Area::presetIRRecord && w.area != Area::libraryRecord);
                 break;
-            }
             case Area::captureInfo: p.resetAllBlackBoxName(); break;
             // The connect read the settings block, the controller table and the preset the
             // device plays again; nothing reads the boot picture back.
@@ -222,7 +288,7 @@ RegionReads framingAReads (UserDataFramingA& m, KivMidiTransmissionFramingA& p)
             case Area::currentPreset: break;
         }
     };
-    reads.now = [&m, contents] (const writecheck::Written& w) -> std::optional<std::vector<uint8_t>> {
+    reads.now = [&m, irs] (const writecheck::Written& w) -> std::optional<std::vector<uint8_t>> {
         switch (w.area)
         {
             case Area::preset:
@@ -233,9 +299,14 @@ RegionReads framingAReads (UserDataFramingA& m, KivMidiTransmissionFramingA& p)
                     return std::nullopt;
                 return std::vector<uint8_t> (stored.begin() + (std::ptrdiff_t) w.offset, stored.begin() + (std::ptrdiff_t) (w.offset + size));
             }
-            case Area::presetIRRecord: return writelist::bytesOf (m.getPresetIRRecord (w.slot));
+            case Area::presetIRRecord:
+                if (! irs->answered ({ false, w.slot }))
+                    return std::nullopt;
+                return writelist::bytesOf (m.getPresetIRRecord (w.slot));
             case Area::libraryRecord:
             {
+                if (! irs->answered ({ true, w.slot }))
+                    return std::nullopt;
                 const auto all = m.getCollectionIRRecords();
                 if (w.slot < 0 || w.slot >= (int) all.size())
                     return std::nullopt;
@@ -245,7 +316,20 @@ RegionReads framingAReads (UserDataFramingA& m, KivMidiTransmissionFramingA& p)
             case Area::librarySamples:
             case Area::presetIRCurve:
             case Area::libraryCurve:
-                return contents->whole (w.area, w.slot);
+            {
+                // As the record's read brought them into the cache; nothing where that read was
+                // not answered, the slot holds no IR or the model reads no such curve back.
+                const bool library = isLibrary (w.area), curve = isCurve (w.area);
+                if (curve && ! traits::irReadIncludesCurve (m.traits, library))
+                    return std::nullopt;
+                if (! irs->answered ({ library, w.slot }))
+                    return std::nullopt;
+                if ((library ? m.getCollectionIRRecord (w.slot) : m.getPresetIRRecord (w.slot)).crc == 0)
+                    return irs->contents.whole (w.area, w.slot);
+                const auto held = irContentOf (m, library, w.slot);
+                const auto& bytes = curve ? held.curve : held.samples;
+                return bytes.empty() ? std::nullopt : std::optional<std::vector<uint8_t>> (bytes);
+            }
             case Area::captureInfo:
             {
                 auto info = m.getCaptureInfo (w.slot);

@@ -54,16 +54,18 @@ public:
         transferBusy,        ///< a transfer was not started: another one that it would disturb runs
         irUploadIncomplete,  ///< an IR upload failed: the slot on the device may hold part of it
         settingNotStored,    ///< an editor setting chosen by the user could not be written to the config file
-        operationUncertain,  ///< the device answered a write late or not at all: what it holds
-                             ///  now was read back and is shown
+        operationUncertain,  ///< the device did not confirm a write (no answer, or a read-back that
+                             ///  cannot tell): what it holds now was read back and is shown
         presetSaveFailed,    ///< a preset save did not store the preset
         pictureUploadFailed, ///< a boot picture upload ended before the device confirmed it
         swapDropsEdit,       ///< a swap moves the current preset with an unsaved edit that only a
                              ///  Save keeps: the device plays the moved preset as stored
         importIRNotKept,     ///< a single import's IR, written twice, did not read back as sent: the
                              ///  device answered, and the preset was not sent
-        swapIRsUnread        ///< a swap of two equal presets was not sent: the IRs that tell them
+        swapIRsUnread,       ///< a swap of two equal presets was not sent: the IRs that tell them
                              ///  apart could not be read, so its result could never be told
+        operationNotDone     ///< the device refused a write, or reads back without it: what it
+                             ///  holds was read back and is shown
     };
     /** Shows an error hint for a failed transfer. */
     virtual void showFailure (Failure kind) { juce::ignoreUnused (kind); }

@@ -33,14 +33,14 @@ void KivMidiTransmissionFramingA::exportIR (uint16_t slot, bool saveAsWav)
 void KivMidiTransmissionFramingA::startPresetReadback (uint8_t slot)
 {
     exportIR (slot, false);
-    if (traits.presetIRReadsCurve)
+    if (traits::irReadIncludesCurve (traits, false))
         queueIRChunks (SYX_CMD_IR_CURVE, slot, (traits.irCurvePointCount + 63) / 64, 64, &KivMidiTransmissionFramingA::exportIRCurve_Check);
 }
 
 void KivMidiTransmissionFramingA::startCollectionReadback (uint8_t slot)
 {
     queueIRChunks (SYX_CMD_COLLECTION_IR_DATA, slot, irSampleCount / 32, 32, &KivMidiTransmissionFramingA::exportCollectionIR_Check);
-    if (traits.libraryIRCurve)
+    if (traits::irReadIncludesCurve (traits, true))
         queueIRChunks (SYX_CMD_COLLECTION_IR_CURVE, slot, (traits.irCurvePointCount + 63) / 64, 64, &KivMidiTransmissionFramingA::exportCollectionIRCurve_Check);
 }
 

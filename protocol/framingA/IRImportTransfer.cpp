@@ -130,8 +130,12 @@ void KivMidiTransmissionFramingA::deleteIR (uint8_t slot, Completion answered)
     forgetReadback (false, slot);
     // Each of these IR writes goes out once: unanswered within the link's wait it may still
     // have been done, and what it touched is read back.
-    submitOnce (request::deleteIR (slot), &KivMidiTransmissionFramingA::deleteIRCheck, [this, slot] { readBackIRsUncertain ({ slot }); },
-                std::move (answered));
+    // A caller that confirms the delete (`answered`) reads it back and tells it, answered or not.
+    const bool confirmed = answered != nullptr;
+    submitOnce (request::deleteIR (slot), &KivMidiTransmissionFramingA::deleteIRCheck, [this, slot, confirmed] {
+        if (! confirmed)
+            readBackIRsUncertain ({ slot });
+    }, std::move (answered));
 }
 
 void KivMidiTransmissionFramingA::deleteCollectionIR (uint8_t slot, Completion answered)
@@ -141,11 +145,14 @@ void KivMidiTransmissionFramingA::deleteCollectionIR (uint8_t slot, Completion a
     if (slot >= traits.collectionIRCount)
         return;
     forgetReadback (true, slot);
-    submitOnce (request::deleteCollectionIR (slot), &KivMidiTransmissionFramingA::deleteCollectionIRCheck,
-                [this, slot] { readBackIRsUncertain ({}, slot); }, std::move (answered));
+    const bool confirmed = answered != nullptr;
+    submitOnce (request::deleteCollectionIR (slot), &KivMidiTransmissionFramingA::deleteCollectionIRCheck, [this, slot, confirmed] {
+        if (! confirmed)
+            readBackIRsUncertain ({}, slot);
+    }, std::move (answered));
 }
 
-void KivMidiTransmissionFramingA::applyCollectionIR (uint8_t slot, int preset)
+void KivMidiTransmissionFramingA::applyCollectionIR (uint8_t slot, int preset, Completion answered)
 {
     if (! OperationGate::mayStart())
         return;
@@ -154,6 +161,13 @@ void KivMidiTransmissionFramingA::applyCollectionIR (uint8_t slot, int preset)
     const bool toPreset = preset >= 0 && preset < traits.presetCount;
     if (toPreset)
         forgetReadback (false, preset);
+    // A caller that confirms the Apply reads back what it wrote: the answer moves nothing here,
+    // and an Apply left unanswered is the caller's to tell.
+    if (answered)
+    {
+        submitOnce (request::applyCollectionIR (slot), &KivMidiTransmissionFramingA::appleCollectionIRCheck, [] {}, std::move (answered));
+        return;
+    }
     // The device puts the library IR into whatever preset is current when the Apply reaches
     // it. Unanswered, it may or may not have done so; answered after a preset chosen on the
     // device, it may have gone into that one. Either way the preset named and the one the
@@ -193,7 +207,7 @@ void KivMidiTransmissionFramingA::applyCollectionIR (uint8_t slot, int preset)
                 });
 }
 
-void KivMidiTransmissionFramingA::rereadIR (bool library, int slot)
+void KivMidiTransmissionFramingA::rereadIR (bool library, int slot, std::function<void()> read)
 {
     if (slot < 0 || slot >= (library ? traits.collectionIRCount : traits.presetCount))
         return;
@@ -205,7 +219,22 @@ void KivMidiTransmissionFramingA::rereadIR (bool library, int slot)
     const uint8_t cmd = library ? SYX_CMD_COLLECTION_IR_CRC_NAME : SYX_CMD_IR_CRC_NAME;
     queue (request::getIRCrcAndName (cmd, (uint8_t) slot),
            library ? &KivMidiTransmissionFramingA::getCollectionIRCrcAndNameCheck : &KivMidiTransmissionFramingA::getIRCrcAndNameCheck,
-           [this, library] (int, void*, unsigned long) {
+           [this, library, slot, read = std::move (read)] (int, void*, unsigned long) {
+               // MIDI input thread, the record in the mirror. A caller that judges the slot
+               // reads its IR from the device: a copy cached under the record's name since the
+               // cache was dropped (a notice that copied another slot's) is read over.
+               if (read)
+               {
+                   const auto record = library ? mirror.getCollectionIRRecord (slot) : mirror.getPresetIRRecord (slot);
+                   const auto cached = library ? mirror.loadCollectionLocalIRData ((uint8_t) slot) : mirror.loadLocalIRData ((uint8_t) slot);
+                   if (record.crc != 0 && cached.irValid != 0)
+                   {
+                       forgetReadback (library, slot);
+                       library ? mirror.removeCollectionLocalIRData ((uint8_t) slot) : mirror.removeLocalIRData ((uint8_t) slot);
+                       library ? startCollectionReadback ((uint8_t) slot) : startPresetReadback ((uint8_t) slot);
+                   }
+                   read();
+               }
                if (! library)
                    runs.later ([] { buspost::now (NOTIFY_IR_NAME_CHANGED); });
            });
@@ -218,8 +247,11 @@ void KivMidiTransmissionFramingA::pasteToIR (uint8_t source, uint8_t target, Com
     if (source >= traits.presetCount || target >= traits.presetCount)
         return;
     forgetReadback (false, target);
-    submitOnce (request::pasteIR (source, target), &KivMidiTransmissionFramingA::pasteToIRCheck,
-                [this, target] { readBackIRsUncertain ({ target }); }, std::move (answered));
+    const bool confirmed = answered != nullptr;
+    submitOnce (request::pasteIR (source, target), &KivMidiTransmissionFramingA::pasteToIRCheck, [this, target, confirmed] {
+        if (! confirmed)
+            readBackIRsUncertain ({ target });
+    }, std::move (answered));
 }
 
 void KivMidiTransmissionFramingA::readBackIRsUncertain (const std::vector<int>& presets, int librarySlot)
@@ -306,11 +338,14 @@ int KivMidiTransmissionFramingA::pasteToIRCheck (const juce::MidiMessage& m, con
     const uint8_t source = v[6], target = v[7];
     if (source >= traits.presetCount || target >= traits.presetCount)
         return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
-    mirror.copyPresetIR (source, target);
-    // A caller that reads the paste back tells it once the target holds it.
+    // A caller that reads the paste back takes the target from what it reads and tells the
+    // paste once the target holds it; the source's copy may not be what the device holds.
     if (head != nullptr && head->completion)
         head->completion (2, nullptr, 0);
     else
+    {
+        mirror.copyPresetIR (source, target);
         buspost::laterIds ({ NOTIFY_IR_PASTED });
+    }
     return SEND_CHECK_DONE;
 }

@@ -223,11 +223,11 @@ void KivMidiTransmissionFramingA::readBackSystemSet (Completion done)
 
 void KivMidiTransmissionFramingA::setSystemSet() { setSystemSet (mirror.getSystemSettings()); }
 
-void KivMidiTransmissionFramingA::setSystemSet (const std::vector<uint8_t>& block)
+void KivMidiTransmissionFramingA::setSystemSet (const std::vector<uint8_t>& block, Completion answered)
 {
     if (! OperationGate::mayStart())
         return;
-    queue (request::setSystemSet (block.data(), block.size()), &KivMidiTransmissionFramingA::setSystemSetCheck);
+    queue (request::setSystemSet (block.data(), block.size()), &KivMidiTransmissionFramingA::setSystemSetCheck, std::move (answered));
 }
 
 void KivMidiTransmissionFramingA::getCPU (Completion done)
@@ -643,9 +643,13 @@ int KivMidiTransmissionFramingA::setLumenfoldVersionCheck (const juce::MidiMessa
     return SEND_CHECK_DONE;
 }
 
-int KivMidiTransmissionFramingA::setSystemSetCheck (const juce::MidiMessage& m, const SendData*)
+int KivMidiTransmissionFramingA::setSystemSetCheck (const juce::MidiMessage& m, const SendData* head)
 {
-    return reply::ack (view (m), SYX_CMD_SYSTEM_SET, SYX_OP_ACK) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
+    if (! reply::ack (view (m), SYX_CMD_SYSTEM_SET, SYX_OP_ACK))
+        return SEND_CHECK_NOT_MINE;
+    if (head != nullptr && head->completion)
+        head->completion (2, nullptr, 0);
+    return SEND_CHECK_DONE;
 }
 
 int KivMidiTransmissionFramingA::getCPUCheck (const juce::MidiMessage& m, const SendData* head)

@@ -90,8 +90,9 @@ public:
     void readBackSystemSet (Completion done);
     void setSystemSet();
     /** Writes `block` as the device's system settings (the mirror's block as it was when a
-        write was asked for, sent later). */
-    void setSystemSet (const std::vector<uint8_t>& block);
+        write was asked for, sent later). `answered` learns the device's answer (2, MIDI input
+        thread), which names nothing: an earlier write's, late, reads the same. */
+    void setSystemSet (const std::vector<uint8_t>& block, Completion answered = {});
     /** Asks for the two processor loads (Elvar); the reply stores them and posts
         NOTIFY_CPU_LOAD. `done` learns the end of the request: 1 answered, -1 dropped
         unanswered (MIDI input or send thread). */
@@ -265,18 +266,22 @@ public:
         preset's record and cache take the library slot's at once; a read-back of the preset's
         IR under way is forgotten (what it read so far is the old IR). When the device leaves
         the request unanswered the preset's IR is read again (rereadIR), so that record and
-        cache end as the device holds them. */
-    void applyCollectionIR (uint8_t slot, int preset = -1);
+        cache end as the device holds them. With `answered`, the caller reads back what the
+        Apply wrote and tells it: the answer reaches `answered` (2, MIDI input thread) and moves
+        nothing, and nothing is read or told here when none comes. */
+    void applyCollectionIR (uint8_t slot, int preset = -1, Completion answered = {});
     /** The device may hold something else in a slot than the program's copy says: the cache
         file goes and, with the ports open, the slot's record is read again in the background,
         whose answer reads the IR back (a preset slot's then posts NOTIFY_IR_NAME_CHANGED).
-        Any thread. */
-    void rereadIR (bool library, int slot);
+        `read`, where given, runs once the record is in the mirror (MIDI input thread), before
+        the IR's own reads are answered; the IR is then read from the device even where a copy
+        under the record's name was cached meanwhile. Any thread. */
+    void rereadIR (bool library, int slot, std::function<void()> read = {});
     /** Reads what an IR slot holds, as the device answers, touching neither the mirror nor the
         cache: its samples (`curve` false; irSampleCount floats) or its display curve (true;
         irCurvePointCount points). `chunk` gets each answered chunk (MIDI input thread) as the
         program keeps it: the bytes of its floats or of its int16 points, from byte `at` of the
-        whole. Message thread. */
+        whole. For a slot whose record names no IR, whose content no cache keeps. Any thread. */
     void readIRContent (bool library, bool curve, int slot, std::function<void (size_t at, const uint8_t* bytes, size_t size)> chunk);
     void pasteToIR (uint8_t source, uint8_t target, Completion answered = {});
 
@@ -517,7 +522,7 @@ public:
     /** One sample chunk read by a transfer (an upload's verification, a WAV export): only the
         answer naming the read's slot and offset; hands the 32 samples to the request's completion. */
     int readIRChunkCheck (const juce::MidiMessage&, const SendData*);
-    /** One curve chunk read by readIRContent: as readIRChunkCheck, with its 64 points. */
+    /** One curve chunk read by a transfer or by readIRContent: as readIRChunkCheck, with its 64 points. */
     int readIRCurveChunkCheck (const juce::MidiMessage&, const SendData*);
     /** One IR record (preset or library, by the request's command) read by a transfer: only the
         answer naming the read's slot; hands the 36 record bytes to the request's completion and

@@ -1617,12 +1617,18 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
         sim->setLogObserver (nullptr);
         if (cell.way == Way::controlLost || cell.way == Way::staleRead || cell.way == Way::changedOnDevice)
         {
-            // Nothing answers the controllers: the read after them decides. Doubt is told
-            // exactly where the device does not hold what was last sent, and nothing is sent again.
+            // Nothing answers the controllers: the read after them decides. The user is told
+            // exactly where the device does not hold what was last sent (that it lacks the change,
+            // where the read came back), and nothing is sent again.
             const bool holds = sim->ledger().judge (sim->getState(), true) == SimLedger::Finding::asSent;
-            const auto uncertain = juce::translate ("Operation Uncertain");
-            const bool doubt = hintShown() == uncertain || (told != nullptr && told->hints.contains (uncertain));
+            const auto shown = [&] (const char* key) {
+                const auto text = juce::translate (key);
+                return hintShown() == text || (told != nullptr && told->hints.contains (text));
+            };
+            const bool doubt = shown ("Operation Uncertain") || shown ("Operation Not Done");
             EXPECT_EQ (doubt, ! holds) << "hint: " << hintShown() << "\n" << sim->dumpLog (60);
+            if (holds)
+                EXPECT_FALSE (shown ("Operation Not Done"));
             if (! cell.drag)
             {
                 auto sent = writtenOnce ({ { SimRequest::controlChange, 3 } });

@@ -530,7 +530,7 @@ TEST_F (BorelSettings, AReadBackShowsTheDevicesValuesButNeverOnesOlderThanTheUse
         bool controlLost;   ///< the device loses the controller of 20
         bool movedOn;       ///< the user moves on to 15 while the read is out
         int shown;          ///< what the fader shows at the end (the device's value)
-        bool doubt;         ///< "may not have completed" told
+        bool doubt;         ///< told that the device lacks the change (it reads back without it)
     };
     const Case cases[] = { { "held", false, false, 20, false },
                            { "controller lost", true, false, 12, true },
@@ -564,7 +564,9 @@ TEST_F (BorelSettings, AReadBackShowsTheDevicesValuesButNeverOnesOlderThanTheUse
         EXPECT_EQ (settingsparts::settingsOf (DEVICE_ID_BOREL).usb (Usb::record), device.getState().systemSettings[5]);
         EXPECT_EQ (device.getState().systemSettings[5], c.shown);
         EXPECT_EQ (failuresTold() > 0, c.doubt);
-        EXPECT_EQ (std::count (host->failures.begin(), host->failures.end(), ProtocolHost::Failure::operationUncertain), c.doubt ? 1 : 0);
+        EXPECT_EQ (std::count (host->failures.begin(), host->failures.end(), ProtocolHost::Failure::operationNotDone), c.doubt ? 1 : 0);
+        EXPECT_EQ (std::count (host->failures.begin(), host->failures.end(), ProtocolHost::Failure::operationUncertain), 0)
+            << "the device answered the read: what it holds is known";
         // Once, and nothing sent again: the only controllers are the user's.
         int controllers = 0;
         for (auto& e : device.getLog())

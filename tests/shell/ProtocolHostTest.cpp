@@ -39,7 +39,8 @@ TEST_F (ShellFixture, ProtocolFailuresShowTheirTranslatedErrorHints)
                     Case { F::operationUncertain, "Operation Uncertain" }, Case { F::presetSaveFailed, "Preset Save Failed" },
                     Case { F::pictureUploadFailed, "Picture Upload Failed" }, Case { F::swapDropsEdit, "Swap Drops Edit" },
                     Case { F::importIRNotKept, "Import IR Not Kept" },
-                    Case { F::swapIRsUnread, "Swap IRs Unread" } })
+                    Case { F::swapIRsUnread, "Swap IRs Unread" },
+                    Case { F::operationNotDone, "Operation Not Done" } })
     {
         ProtocolHost::get().showFailure (c.kind);
         auto* hint = hintOn (*window->getMagnifier());

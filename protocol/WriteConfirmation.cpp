@@ -1,0 +1,148 @@
+#include "protocol/WriteConfirmation.h"
+
+#include "protocol/ProtocolHost.h"
+#include "protocol/RequestHold.h"
+
+#include <algorithm>
+
+std::shared_ptr<WriteConfirmation> WriteConfirmation::start (TransferRuns& runs, Steps steps)
+{
+    auto run = runs.start (std::make_shared<WriteConfirmation> (runs, std::move (steps)));
+    run->sendOnce();
+    return run;
+}
+
+WriteConfirmation::List WriteConfirmation::regionsToRead (const List& list)
+{
+    List read;
+    for (const auto& w : list)
+        if (std::none_of (read.begin(), read.end(), [&w] (const writecheck::Written& r) { return r.area == w.area && r.slot == w.slot; }))
+            read.push_back (w);
+    return read;
+}
+
+WriteConfirmation::Ending WriteConfirmation::endingOf (const writecheck::Finding& finding, bool wasAnswered)
+{
+    using H = writecheck::Finding::Holds;
+    switch (finding.holds)
+    {
+        // Read back as sent: the device holds it, whatever became of its answer.
+        case H::done: return Ending::done;
+        // Read back without it: the device lacks the write. Where it never answered, the write
+        // may still be on its way to the device: that is not known.
+        case H::untouched:
+        case H::part: return wasAnswered ? Ending::notDone : Ending::notKnown;
+        case H::unknown:
+        case H::shown: return Ending::notKnown;
+    }
+    return Ending::notKnown;
+}
+
+void WriteConfirmation::afterQueued (const std::function<void()>& queue, std::function<void()> then)
+{
+    // The last request to let go of `gone` hands `then` to the message thread; a queue that
+    // queues nothing lets go of it at the end of this call.
+    struct WhenGone
+    {
+        std::function<void()> then;
+        ~WhenGone() { then(); }
+    };
+    auto gone = std::make_shared<WhenGone>();
+    gone->then = [self = std::static_pointer_cast<WriteConfirmation> (shared_from_this()), then = std::move (then)] { self->later (then); };
+    const RequestHold hold (gone);
+    gone = nullptr;
+    if (steps.open)
+        steps.open (queue);
+    else
+        queue();
+}
+
+void WriteConfirmation::sendOnce()
+{
+    answered = std::make_shared<std::atomic<bool>> (false);
+    afterQueued ([this] {
+        steps.send ([flag = answered] { flag->store (true); });
+    }, [this] { readBack(); });
+}
+
+void WriteConfirmation::readBack()
+{
+    if (steps.cut && steps.cut())
+        return finish (std::nullopt);
+    list = steps.list();
+    afterQueued ([this] {
+        if (steps.reads.queue)
+            for (const auto& w : regionsToRead (list))
+                steps.reads.queue (w);
+    }, [this] { judge(); });
+}
+
+void WriteConfirmation::judge()
+{
+    if (steps.cut && steps.cut())
+        return finish (std::nullopt);
+    std::vector<std::optional<std::vector<uint8_t>>> held;
+    for (const auto& w : list)
+        held.push_back (steps.reads.now ? steps.reads.now (w) : std::nullopt);
+    std::vector<const std::vector<uint8_t>*> each;
+    for (const auto& h : held)
+        each.push_back (h ? &*h : nullptr);
+    const auto finding = writecheck::judgeList (list, each);
+    if (finding.holds == writecheck::Finding::Holds::done)
+        return finish (Ending::done);
+
+    // The list may have leaned on a cache the device no longer stands behind (an IR trusted by
+    // its name since the connect): that source is read again and the same reads judged against
+    // what it holds, before anything goes again or is told.
+    if (steps.rereadSource && ! sourceRead)
+    {
+        sourceRead = true;
+        afterQueued (steps.rereadSource, [this] {
+            if (steps.cut && steps.cut())
+                return finish (std::nullopt);
+            list = steps.list();
+            judge();
+        });
+        return;
+    }
+
+    const auto ending = endingOf (finding, answered->load());
+    if (finding.holds == writecheck::Finding::Holds::unknown || finding.holds == writecheck::Finding::Holds::shown)
+        return finish (ending);
+    switch (settle.afterRead (false))
+    {
+        case writecheck::Settle::Step::writeAgain:
+            if (steps.mayWriteAgain && steps.mayWriteAgain())
+                return sendOnce();
+            break;
+        case writecheck::Settle::Step::lost:
+        case writecheck::Settle::Step::held: break;
+    }
+    finish (ending);
+}
+
+void WriteConfirmation::finish (std::optional<Ending> ending)
+{
+    if (! ending)
+    {
+        if (end() && steps.ended)
+            steps.ended (std::nullopt);
+        return;
+    }
+    const auto e = *ending;
+    afterQueued ([this, e] {
+        if (steps.follow)
+            steps.follow (e);
+    }, [this, e] {
+        if (steps.cut && steps.cut())
+            return finish (std::nullopt);
+        if (! end())
+            return;
+        if (e == Ending::notDone)
+            ProtocolHost::get().showFailure (ProtocolHost::Failure::operationNotDone);
+        else if (e == Ending::notKnown)
+            ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain);
+        if (steps.ended)
+            steps.ended (e);
+    });
+}

@@ -1,0 +1,320 @@
+// Writes whose answer names nothing of what they wrote, each confirmed by reading its regions back:
+// every such kind of the operations' table, on every framing-A model, under each fault of the
+// device's answer, and where the program's copy of a source IR is not what the device holds
+// under its name. One oracle, from the simulated device's own state and request counts: nothing
+// told done that the device does not hold, nothing told not done that it does, every copy the
+// program keeps equal to the device, each region read once per write that went out, and a
+// plain Save afterwards still saving in place.
+
+#include "tests/shell/SimShellFixture.h"
+#include "tests/presets/IRCaseSupport.h"
+#include "device/FramingAInstances.h"
+#include "device/IRDevice.h"
+#include "device/ModelDevice.h"
+#include "device/Operations.h"
+#include "device/PresetLibrary.h"
+#include "device/SettingsDevice.h"
+#include "support/CatalogueModels.h"
+#include "support/LinkSettle.h"
+#include "tests/sim/SimulatedDevice.h"
+
+namespace confirmationcells
+{
+using lumen::sim::SimFault;
+using lumen::sim::SimRequest;
+using lumen::test::pumpUntil;
+using Kind = device::Operations::Kind;
+
+/** The device's faults on the write itself. */
+enum class Fault
+{
+    none,
+    answerLost,   ///< the device takes the write and its answer is lost
+    writeLost,    ///< the write is lost and the answer to an earlier one of its kind comes instead
+    answerLate,   ///< taken, answered only after the link's wait
+    garbled,      ///< taken, its answer garbled
+    deviceChoice, ///< taken and answered, then the device's user chooses another preset
+    lost          ///< the write is lost, and nothing answers it
+};
+
+const char* nameOf (Fault f)
+{
+    switch (f)
+    {
+        case Fault::none:         return "Clean";
+        case Fault::answerLost:   return "AnswerLost";
+        case Fault::writeLost:    return "WriteLostStaleAnswer";
+        case Fault::answerLate:   return "AnswerLate";
+        case Fault::garbled:      return "AnswerGarbled";
+        case Fault::deviceChoice: return "DeviceChoice";
+        case Fault::lost:         return "WriteLost";
+    }
+    return "";
+}
+
+constexpr Fault faults[] = { Fault::none, Fault::answerLost, Fault::writeLost, Fault::answerLate, Fault::garbled, Fault::deviceChoice, Fault::lost };
+
+/** The kinds the confirmation serves, each with the device's message that carries the write. */
+std::optional<SimRequest> writeOf (Kind kind)
+{
+    switch (kind)
+    {
+        case Kind::irApply:      return SimRequest::libraryIrApply;
+        case Kind::irPaste:      return SimRequest::irPaste;
+        case Kind::irDelete:     return SimRequest::irDelete;
+        case Kind::settingsWrite:return SimRequest::systemSettingsWrite;
+        case Kind::midiMapApply: return SimRequest::ccTableWrite;
+        default:                 return std::nullopt;
+    }
+}
+
+struct Cell
+{
+    lumen::test::CatalogueModel model;
+    Kind kind;
+    Fault fault;
+    bool staleSource = false;   ///< the program's copy of the source IR has other samples than the device's, under its name
+};
+
+std::string cellName (const ::testing::TestParamInfo<Cell>& info)
+{
+    const auto& c = info.param;
+    return std::string (c.model.name) + "_" + device::Operations::nameOf (c.kind) + "_" + nameOf (c.fault) + (c.staleSource ? "_StaleSource" : "");
+}
+
+void PrintTo (const Cell& c, std::ostream* os) { *os << c.model.name << device::Operations::nameOf (c.kind) << nameOf (c.fault); }
+
+std::vector<Cell> cells()
+{
+    std::vector<Cell> all;
+    for (const auto& m : lumen::test::catalogueModels())
+    {
+        if (m.row == nullptr)
+            continue;   // the other framing's settings run is judged by its own tests
+        for (auto kind : device::Operations::kinds)
+        {
+            if (! writeOf (kind) || (kind == Kind::irApply && m.row->collectionIRCount == 0))
+                continue;
+            for (auto f : faults)
+            {
+                // The MIDI map's table is answered by nothing: only its loss is a fault of it.
+                if (kind == Kind::midiMapApply && f != Fault::none && f != Fault::lost)
+                    continue;
+                all.push_back ({ m, kind, f });
+                if (kind == Kind::irPaste || kind == Kind::irApply)
+                    all.push_back ({ m, kind, f, true });
+            }
+        }
+    }
+    return all;
+}
+
+/** `ir` with other samples under the same record. */
+lumen::sim::SimIr otherSamples (lumen::sim::SimIr ir)
+{
+    for (auto& s : ir.samples)
+        s = s * 0.5f + 0.001f;
+    return ir;
+}
+
+struct ConfirmationCells : SimShellFixture, ::testing::WithParamInterface<Cell>
+{
+    int source = -1, target = -1, current = -1, other = -1;
+    std::vector<uint8_t> sentBlock;
+
+    void SetUp() override
+    {
+        SimShellFixture::SetUp();
+        const auto& c = GetParam();
+        auto made = c.model.makeDevice();
+        made->withState ([this, &c] (lumen::sim::SimDeviceState& s) {
+            current = s.currentPreset();
+            other = current == 0 ? 1 : 0;
+            int withIR = -1;
+            for (int i = 0; i < (int) s.presetIrs.size() && withIR < 0; ++i)
+                if (i != current && s.presetIrs[(size_t) i].crc() != 0)
+                    withIR = i;
+            if (c.kind == Kind::irPaste)
+            {
+                source = withIR;
+                target = current;   // the paste writes the preset the device plays
+            }
+            if (c.kind == Kind::irApply)
+            {
+                source = 0;
+                target = current;
+            }
+            if (c.kind == Kind::irDelete)
+                target = current;
+            if (c.staleSource && source >= 0)
+            {
+                // What the program will cache of the source at the connect...
+                auto& ir = c.kind == Kind::irPaste ? s.presetIrs[(size_t) source] : s.libraryIrs[(size_t) source];
+                staleCopy = ir;
+                // ...the device then holds other samples under that name (set after the connect).
+                freshCopy = otherSamples (ir);
+            }
+        });
+        plugIn (std::move (made), c.model.deviceId);
+        if (c.staleSource)
+            sim->withState ([this, &c] (lumen::sim::SimDeviceState& s) {
+                (c.kind == Kind::irPaste ? s.presetIrs : s.libraryIrs)[(size_t) source] = freshCopy;
+            });
+    }
+
+    lumen::sim::SimIr staleCopy, freshCopy;
+
+    device::ModelDevice& model() const { return *device::forId (GetParam().model.deviceId); }
+    UserDataFramingA& mirror() const { return *device::framingAMirror (GetParam().model.deviceId); }
+
+    void setFault (SimRequest write, Fault f)
+    {
+        switch (f)
+        {
+            case Fault::none: break;
+            case Fault::answerLost:   sim->setFault (write, SimFault::unanswered (1)); break;
+            case Fault::writeLost:    sim->setFault (write, SimFault::stale (1)); break;
+            case Fault::answerLate:   sim->setFault (write, SimFault::afterNext (1)); break;
+            case Fault::garbled:      sim->setFault (write, SimFault::corrupt (-1, 1)); break;
+            case Fault::deviceChoice: sim->setFault (write, SimFault::chooseAfter (other)); break;
+            case Fault::lost:         sim->setFault (write, SimFault::silence (1)); break;
+        }
+    }
+
+    /** Starts the cell's operation; false when it did not start. */
+    bool start()
+    {
+        const auto& c = GetParam();
+        switch (c.kind)
+        {
+            case Kind::irApply: return model().irs()->apply (source);
+            case Kind::irPaste: return model().irs()->paste (source, target);
+            case Kind::irDelete: return model().irs()->deletePresetIR (target);
+            case Kind::settingsWrite:
+            {
+                auto& settings = *model().settings();
+                // A byte the settings panel writes: the boot picture's choice.
+                const int index = 5;
+                const auto value = (uint8_t) (settings.blockByte (index) == 0 ? 1 : 0);
+                if (! settings.editBlock ({ { index, value } }))
+                    return false;
+                sentBlock = settings.block();
+                settings.writeBlock();
+                return true;
+            }
+            case Kind::midiMapApply:
+            {
+                auto table = model().settings()->midiMap();
+                if (table.empty())
+                    return false;
+                table[0] = (uint8_t) (table[0] == 20 ? 21 : 20);
+                sentBlock = table;
+                return model().settings()->applyMidiMap (table);
+            }
+            default: return false;
+        }
+    }
+
+    /** Whether the device holds what the cell's write sends, from its own state. */
+    bool deviceHolds (const lumen::sim::SimDeviceState& s) const
+    {
+        switch (GetParam().kind)
+        {
+            case Kind::irApply:
+            {
+                const auto& want = s.libraryIrs[(size_t) source];
+                return s.presetIrs[(size_t) target].record == want.record && s.presetIrs[(size_t) target].samples == want.samples;
+            }
+            case Kind::irPaste:
+            {
+                const auto& want = s.presetIrs[(size_t) source];
+                return s.presetIrs[(size_t) target].record == want.record && s.presetIrs[(size_t) target].samples == want.samples;
+            }
+            case Kind::irDelete: return s.presetIrs[(size_t) target].crc() == 0;
+            case Kind::settingsWrite: return s.systemSettings == sentBlock;
+            case Kind::midiMapApply: return s.ccTable == sentBlock;
+            default: return false;
+        }
+    }
+};
+
+TEST_P (ConfirmationCells, TellsOnlyWhatTheDeviceHolds)
+{
+    const auto& c = GetParam();
+    if (c.kind == Kind::irPaste || c.kind == Kind::irApply)
+        ASSERT_GE (source, 0) << "a source IR";
+    const auto write = *writeOf (c.kind);
+    const bool isIR = c.kind == Kind::irApply || c.kind == Kind::irPaste || c.kind == Kind::irDelete;
+    const bool library = c.kind == Kind::irApply;
+    const auto samplesRead = [this] { return sim->requestCount (SimRequest::irSamplesRead) + sim->requestCount (SimRequest::librarySamplesRead); };
+    const int samplesBefore = samplesRead(), writesBefore = sim->requestCount (write);
+
+    setFault (write, c.fault);
+    ASSERT_TRUE (start());
+    ASSERT_TRUE (pumpUntil ([this] { return ! operations().busy(); }, 60000)) << sim->dumpLog (60);
+    ASSERT_TRUE (settled()) << sim->dumpLog (60);
+    ASSERT_TRUE (lumen::test::drainDeferred (1));
+    sim->clearFaults();
+
+    const auto now = sim->getState();
+    const bool holds = deviceHolds (now);
+    const auto told = hintShown();
+    const auto notDone = juce::translate ("Operation Not Done"), notKnown = juce::translate ("Operation Uncertain");
+
+    // Nothing told that the device's state belies.
+    if (told == notDone)
+        EXPECT_FALSE (holds) << "told not done of a write the device holds";
+    if (! holds)
+        EXPECT_TRUE (told == notDone || told == notKnown) << "a write the device lacks, told: " << told;
+    if (c.kind == Kind::irPaste && told == juce::translate ("Paste IR Successfully"))
+        EXPECT_TRUE (holds);
+    if (c.fault == Fault::none && ! c.staleSource)
+        EXPECT_TRUE (holds && told != notDone && told != notKnown) << "a clean write is told done: " << told;
+    // The device took it and nothing else went wrong but its answer: where the read-back shows
+    // it, the user is not told that it lacks it.
+    if (c.staleSource && c.fault == Fault::none)
+        EXPECT_TRUE (holds && told != notDone && told != notKnown) << "a source trusted by name is read again before doubt: " << told;
+
+    // Every copy the program keeps is the device's.
+    if (isIR)
+    {
+        for (int s = 0; s < mirror().traits.presetCount; ++s)
+            ircases::expectCacheIsTheDevices (model().irs()->presetIRCache (s), now.presetIrs[(size_t) s], s);
+        EXPECT_EQ (model().irs()->presetIRName (target), juce::String (now.presetIrs[(size_t) target].name()));
+        if (library)
+            ircases::expectCacheIsTheDevices (model().irs()->libraryCache (source), now.libraryIrs[(size_t) source], source);
+    }
+    if (c.kind == Kind::settingsWrite)
+        EXPECT_EQ (model().settings()->block(), now.systemSettings);
+    if (c.kind == Kind::midiMapApply)
+        EXPECT_EQ (model().settings()->midiMap(), now.ccTable);
+
+    // Each IR region read once for each write that reached the device, and once more for a
+    // source read again (a stale one always is; another only where the target reads otherwise).
+    if (isIR && c.kind != Kind::irDelete)
+    {
+        const int chunks = irSampleCount / 32;
+        const int writes = juce::jmax (1, sim->requestCount (write) - writesBefore);
+        const int reads = samplesRead() - samplesBefore;
+        EXPECT_GE (reads, chunks * writes) << "the target's samples are read back";
+        EXPECT_LE (reads, chunks * (writes + 1)) << "each region read once per write, and a source once";
+        if (c.fault == Fault::none && ! c.staleSource)
+            EXPECT_EQ (reads, chunks) << "the target's samples read once";
+    }
+
+    // A plain Save then saves in place wherever the device stands on the slot it edits.
+    const int standing = now.currentPreset();
+    ASSERT_TRUE (model().presets().savesInPlace (standing)) << "a plain Save stays a Save on slot " << standing;
+    for (int round = 0; round < 2; ++round)
+    {
+        bool finished = false, ok = false;
+        ASSERT_TRUE (model().presets().save (standing, false, {}, [&] (bool r) { finished = true; ok = r; }));
+        ASSERT_TRUE (pumpUntil ([&] { return finished; }, 30000)) << sim->dumpLog (40);
+        EXPECT_TRUE (ok);
+        settle();
+        EXPECT_EQ (sim->getState().presets[(size_t) standing], programStored (standing)) << "save " << round + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Kinds, ConfirmationCells, ::testing::ValuesIn (cells()), cellName);
+} // namespace confirmationcells
