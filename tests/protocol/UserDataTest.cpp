@@ -1,6 +1,7 @@
 #include "ProtocolTestSupport.h"
 #include "protocol/framingA/UserDataOstra.h"
 #include "protocol/framingA/UserDataOstraPlus.h"
+#include "protocol/framingA/UserDataCindra.h"
 #include "protocol/codec/FramingARequests.h"
 #include "link/NotificationId.h"
 
@@ -732,11 +733,21 @@ TEST (UserData, LiveEditsAgainstTheStoredPreset)
                framingA::request::setBPM (1, 23, (uint8_t) t.tempoWriteExtra));
     EXPECT_FALSE (m.editedBeyondLiveEdits (stored));
 
-    // The last byte of a scene is set by no message: only a Save keeps it.
-    auto beyond = m.getEditBuffer();
-    beyond[(size_t) t.scene.size - 1] ^= 1;
-    ASSERT_TRUE (m.setEditBuffer (beyond));
-    EXPECT_TRUE (m.editedBeyondLiveEdits (stored));
+    // The scene's last byte is the device's own form of a stored preset on this model: it
+    // differs after every Save, and is no edit.
+    ASSERT_GT (t.ownFormCount.get(), 0u);
+    auto own = m.getEditBuffer();
+    own[t.ownForm.get()[0].first] ^= 1;
+    ASSERT_TRUE (m.setEditBuffer (own));
+    EXPECT_FALSE (m.editedBeyondLiveEdits (stored));
     EXPECT_TRUE (m.liveEditsFrom (std::vector<uint8_t> (3), 0).empty()) << "a group of another size";
+
+    // Where that byte is no form of the device's own, it is set by no message: only a Save keeps it.
+    UserDataCindra c;
+    const auto cStored = c.getEditBuffer();
+    auto beyond = cStored;
+    beyond[(size_t) c.traits.scene.size - 1] ^= 1;
+    ASSERT_TRUE (c.setEditBuffer (beyond));
+    EXPECT_TRUE (c.editedBeyondLiveEdits (cStored));
     lumen::test::pumpFor (10);
 }
