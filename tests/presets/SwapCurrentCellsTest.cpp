@@ -134,7 +134,7 @@ protected:
     {
         std::optional<bool> saved;
         const int slot = library().currentSlot();
-        ASSERT_TRUE (library().save (slot, asNew, asNew ? library().currentName() : juce::String(), [&saved] (bool ok) { saved = ok; }));
+        ASSERT_TRUE (library().save (slot, asNew, asNew ? library().currentName() : juce::String(), [&saved] (writecheck::Ending e) { saved = e == writecheck::Ending::done; }));
         ASSERT_TRUE (pumpUntil ([&saved] { return saved.has_value(); }, 30000)) << sim->dumpLog (40);
         EXPECT_TRUE (*saved);
         settle();
