@@ -1926,6 +1926,7 @@ TEST_P (LostTwiceFaultMatrix, APartLostOnBothWritingsIsNotTakenForTheDevicesForm
     const auto partOne = [&] (const std::vector<uint8_t>& g) { return std::vector<uint8_t> (g.begin() + (long) sceneBytes, g.begin() + (long) (2 * sceneBytes)); };
 
     int result = -1;
+    std::optional<writecheck::Ending> ending;
     int writtenTo = -1;
     uint8_t cc = 0, value = 0;   // the save's edit
     std::vector<uint8_t> sent;
@@ -1945,7 +1946,10 @@ TEST_P (LostTwiceFaultMatrix, APartLostOnBothWritingsIsNotTakenForTheDevicesForm
         save.group = c.mirror.getEditBuffer();
         sent = save.group;
         writtenTo = save.target;
-        ASSERT_TRUE (c.proto.savePreset (save, [&] (writecheck::Ending e) { result = e == writecheck::Ending::done ? 1 : 0; }));
+        ASSERT_TRUE (c.proto.savePreset (save, [&] (writecheck::Ending e) {
+            result = e == writecheck::Ending::done ? 1 : 0;
+            ending = e;
+        }));
     }
     else
     {
@@ -1984,8 +1988,10 @@ TEST_P (LostTwiceFaultMatrix, APartLostOnBothWritingsIsNotTakenForTheDevicesForm
     ASSERT_EQ (partOne (s.presets[(size_t) writtenTo]), partOne (before.presets[(size_t) writtenTo])) << "the device lacks part 1";
     if (road == Road::save)
     {
-        EXPECT_EQ (result, 0) << device.dumpLog (60);
-        EXPECT_EQ (failures (ProtocolHost::Failure::operationUncertain), 1) << "may not have been saved";
+        // The slot reads back without the change: not done, which the caller tells, and nothing
+        // else is told.
+        EXPECT_EQ (ending, writecheck::Ending::notDone) << device.dumpLog (60);
+        EXPECT_EQ (failures (ProtocolHost::Failure::operationUncertain), 0);
         EXPECT_TRUE (c.mirror.isCurrentPresetEdited()) << "the edit stays unsaved";
         EXPECT_EQ (c.mirror.getCurrentPresetMidiCCValue (cc, false), value) << "the edit is kept";
     }
