@@ -326,7 +326,8 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::verified (bool read)
     if (trouble)
     {
         // A message refused or unanswered: held, the mirror takes it, but the device did not
-        // confirm it; refused and every region as before, it was not done.
+        // confirm it. Not held, a refusal is not done (the device refused the preset, whatever
+        // a save as's copy left in the slot); an unanswered message is not known.
         if (finding.holds == Holds::done)
         {
             if (held != save.group)
@@ -334,7 +335,16 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::verified (bool read)
             finish (writecheck::Ending::notKnown, true);
         }
         else
-            finish (*trouble == stepRefused && finding.holds == Holds::untouched ? writecheck::Ending::notDone : writecheck::Ending::notKnown, false);
+        {
+            // Refused with no region of the preset itself landed (a save as's copy may have): not
+            // done. A part that landed makes the refusal a garbled acceptance: not known.
+            bool partLanded = false;
+            for (size_t i = 0; i < written.size(); ++i)
+                if (written[i].namedAnswer && std::find (finding.notHeld.begin(), finding.notHeld.end(), i) == finding.notHeld.end()
+                    && written[i].bytes.sent != written[i].bytes.before)
+                    partLanded = true;
+            finish (*trouble == stepRefused && ! partLanded ? writecheck::Ending::notDone : writecheck::Ending::notKnown, false);
+        }
         return;
     }
     switch (settle.afterRead (finding.holds == writecheck::Finding::Holds::done))
