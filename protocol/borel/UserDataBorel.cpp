@@ -227,10 +227,12 @@ void UserDataBorel::takeSave (int slot, const framingB::Preset& sent, const Edit
         const juce::ScopedLock sl (lock);
         if (! inside (presetTable, slot))
             return;
-        setCurrentPresetLocked (sent);
         const int current = globalParameters[framingB::global::currentSlot];
         if (current == slot)
+        {
+            setCurrentPresetLocked (sent);
             anchorEditOriginLocked (slot);
+        }
         else if (inside (presetTable, before.slot) && before.slot == current
                  && EditOrigin::Bytes (presetTable[(size_t) current].begin(), presetTable[(size_t) current].end()) == before.stored)
             editOrigin = before;
