@@ -31,7 +31,7 @@ void framingASave (benchmark::State& state, const FramingATraits& traits)
         device.clearLog();
         std::atomic<bool> finished { false }, ok { false };
         const auto wallStart = juce::Time::getMillisecondCounterHiRes();
-        if (! rig.proto->savePreset ({ group, slot, -1, false }, [&] (bool done) { ok = done; finished = true; }))
+        if (! rig.proto->savePreset ({ group, slot, -1, false }, [&] (writecheck::Ending e) { ok = e == writecheck::Ending::done; finished = true; }))
         {
             state.SkipWithError ("the save was not queued");
             return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/NotificationId.h"
+#include "protocol/codec/WriteCheck.h"
 
 #include <juce_core/juce_core.h>
 #include <functional>
@@ -47,14 +48,17 @@ public:
     bool recall (int slot, PresetRecallOrigin from);
 
     /** Stores the edit buffer, named `name`, into user slot `target`: in place (`asNew` false,
-        the target being the current slot) or under a new name. `done (true)` only once the
-        device accepted every message; `done (false)` when it refused or did not answer, and the
-        mirror then still holds what the device has. The save is the model's device-changing
+        the target being the current slot) or under a new name. `done` learns the save's one
+        ending, judged from what the device holds once it is read back: done (the caller tells
+        it saved), notDone (refused, or the slot reads as before: the caller tells it failed) or
+        notKnown (told already as operationUncertain: the caller tells nothing more). The edit
+        buffer and its origin take the save only where it was judged held, so that after notDone
+        or notKnown a Save in place still writes where the device stands on the preset edited. The save is the model's device-changing
         operation (device::Operations) until `done`. False (nothing sent, `done` not called) for a
         target that is not a user slot, while a save runs (isSaving()) or while another operation
         runs (refused as busy, with its hint), and for a save in place that savesInPlace refuses.
         A save in place stores the edit buffer as it is; `name` names a save under a new name. */
-    virtual bool save (int target, bool asNew, const juce::String& name, std::function<void (bool)> done) = 0;
+    virtual bool save (int target, bool asNew, const juce::String& name, std::function<void (writecheck::Ending)> done) = 0;
     /** Whether a Save in place into `target` writes over the preset the edit buffer edits: the
         buffer was loaded from `target`, the device stands there, and the slot still holds what it
         held then. Where it does not (the preset moved, the slot was overwritten, the origin is

@@ -36,7 +36,7 @@ bool PresetLibraryBorel::choose (int slot)
     return protocol.selectPreset (slot);
 }
 
-bool PresetLibraryBorel::save (int target, bool asNew, const juce::String& name, std::function<void (bool)> done)
+bool PresetLibraryBorel::save (int target, bool asNew, const juce::String& name, std::function<void (writecheck::Ending)> done)
 {
     if (! isUserSlot (target) || protocol.isSavingPreset() || (! asNew && ! savesInPlace (target)))
         return false;
@@ -64,13 +64,13 @@ bool PresetLibraryBorel::save (int target, bool asNew, const juce::String& name,
     // The reads that settle the save (what the device holds afterwards) hold the operation: it
     // ends when the last of them is answered, not with the result.
     const Operations::Ticket::Open open (ticket);
-    return protocol.savePreset (preset, target, asNew, [ticket, done = std::move (done)] (bool ok) mutable
+    return protocol.savePreset (preset, target, asNew, [ticket, done = std::move (done)] (writecheck::Ending ending) mutable
     {
-        if (ok)
+        if (ending == writecheck::Ending::done)
             ticket.told();
         ticket = {};
         if (done)
-            done (ok);
+            done (ending);
     });
 }
 

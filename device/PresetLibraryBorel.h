@@ -31,7 +31,7 @@ public:
     juce::String filterName (const juce::String& typed) const override;
 
     bool choose (int slot) override;
-    bool save (int target, bool asNew, const juce::String& name, std::function<void (bool)> done) override;
+    bool save (int target, bool asNew, const juce::String& name, std::function<void (writecheck::Ending)> done) override;
     bool savesInPlace (int target) const override;
     bool isSaving() const override { return protocol.isSavingPreset(); }
 

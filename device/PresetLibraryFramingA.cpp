@@ -73,7 +73,7 @@ KivMidiTransmissionFramingA::PresetSave PresetLibraryFramingA::saveRequest (int 
     return request;
 }
 
-bool PresetLibraryFramingA::save (int target, bool asNew, const juce::String& name, std::function<void (bool)> done)
+bool PresetLibraryFramingA::save (int target, bool asNew, const juce::String& name, std::function<void (writecheck::Ending)> done)
 {
     if (! isUserSlot (target) || protocol.isSavingPreset() || (! asNew && ! savesInPlace (target)))
         return false;
@@ -108,13 +108,13 @@ bool PresetLibraryFramingA::save (int target, bool asNew, const juce::String& na
     // The reads that settle the save (what the device selected and holds afterwards) hold the
     // operation: it ends when the last of them is answered, not with the result.
     const Operations::Ticket::Open open (ticket);
-    return protocol.savePreset (std::move (request), [ticket, done = std::move (done)] (bool ok) mutable
+    return protocol.savePreset (std::move (request), [ticket, done = std::move (done)] (writecheck::Ending ending) mutable
     {
-        if (ok)
+        if (ending == writecheck::Ending::done)
             ticket.told();
         ticket = {};
         if (done)
-            done (ok);
+            done (ending);
     });
 }
 

@@ -211,7 +211,7 @@ struct OfflineFramingA final : KivMidiTransmissionFramingA
         save.group.assign ((size_t) traits.groupSize(), 0);
         save.target = 1;
         save.copyFrom = 0;
-        savePreset (std::move (save), [] (bool) {});
+        savePreset (std::move (save), [] (writecheck::Ending) {});
 
         // The processor-load poll, the slot exchange, an IR library import's samples, the boot
         // picture upload (two chunks), and the editor's own writes: the edit buffer, the rename
@@ -292,7 +292,7 @@ struct OfflineBorel final : KivMidiTransmissionBorel
             importIRSilent (record.data(), 0);
             importIR (record.data() + 100, 1);
         });
-        savePreset (preset, 3, true, [] (bool) {});
+        savePreset (preset, 3, true, [] (writecheck::Ending) {});
         setTempo (120);
         setIRName ("IR", 0, true);
         if (exportRead)

@@ -15,7 +15,8 @@
     follows each (UserDataFramingA, UserDataBorel and their protocol objects). Every event has
     its cells, which judge a plain Save by what the simulated device stores; most are in
     SaveTwice (tests/presets/SaveTwiceTest.cpp: every model, every way the device takes a
-    written preset, then a plain Save twice), named after the event; the swap's roads are in
+    written preset, then a plain Save twice), named after the event; a save whose answer went
+    wrong in SaveEnding (tests/presets/SaveEndingTest.cpp); the swap's roads are in
     tests/faultmatrix/SwapCells.cpp (SwapRoadCells, SwapEditCells, CutSwapCells) and
     SwapCurrentCells:
 
@@ -33,7 +34,9 @@
     | device choice (program change,     | anchored to the chosen slot as the edit buffer loads it           | deviceChoice |
     | Borel's preset control, the list)  | (changeCurrentPreset; a read of the current preset that equals    |           |
     |                                    | its slot)                                                         |           |
-    | save in place                      | anchored to what was sent (storeSavedPreset, saveAsCurrentPreset) | save      |
+    | save in place                      | anchored once the read-back judges the save held, never before:   | save,     |
+    |                                    | to what was sent (storeSavedPreset), on Borel to the slot as read | SaveEnding |
+    |                                    | (takeSave); a save not held, or not known, leaves it where it was |           |
     | ... kept in the device's own form  | follows onto the form the read-back holds (keptInOwnForm, where   | save (own form) |
     |                                    | the write's judgement finds it landed)                            |           |
     | save as                            | anchored to the target, which the device selects; where the       | saveAs    |

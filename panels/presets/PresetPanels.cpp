@@ -568,6 +568,32 @@ void PresetSaveDropDown::mouseUp (const juce::MouseEvent& e)
         closeOverlay();
 }
 
+namespace
+{
+/** Tells the one ending of a save; true where it was saved. */
+bool tellSaveEnding (int deviceId, writecheck::Ending ending)
+{
+    auto* common = CommonCode::getInstanceWithoutCreating();
+    if (common == nullptr)
+        return false;
+    switch (ending)
+    {
+        case writecheck::Ending::done:
+            common->showHints (HINT_SAVED_PRESET);
+            return true;
+        case writecheck::Ending::notDone:
+            // A save the lost connection cut is told once the device is back.
+            if (! device::operationsFor (deviceId).cutByLostConnection())
+                common->showHints (LUMENFOLD_PRESET_SAVE_FAILED);
+            return false;
+        case writecheck::Ending::notKnown:
+            // The save told it itself: the device did not confirm the change.
+            return false;
+    }
+    return false;
+}
+} // namespace
+
 void PresetSaveDropDown::saveInPlace()
 {
     auto* library = device::PresetLibrary::forDevice (deviceId);
@@ -606,11 +632,9 @@ void PresetSaveDropDown::saveInPlace()
         return;
     }
 
-    const bool started = library->save (library->currentSlot(), false, {}, [deviceId = deviceId] (bool accepted)
+    const bool started = library->save (library->currentSlot(), false, {}, [deviceId = deviceId] (writecheck::Ending ending)
     {
-        // A save the lost connection cut is told once the device is back.
-        if (auto* common = CommonCode::getInstanceWithoutCreating(); common != nullptr && (accepted || ! device::operationsFor (deviceId).cutByLostConnection()))
-            accepted ? common->showHints (HINT_SAVED_PRESET) : common->showHints (LUMENFOLD_PRESET_SAVE_FAILED);
+        tellSaveEnding (deviceId, ending);
     });
     if (! started)
         CommonCode::GetInstancePtr()->showHints (LUMENFOLD_PRESET_SAVE_FAILED);
@@ -758,16 +782,16 @@ void PresetSaveDialog::buttonClicked (juce::Button* button)
     if (device::operationsFor (deviceId).refuse())
         return;
     const bool started = library != nullptr
-        && library->save (target, true, name, [safe = juce::Component::SafePointer<PresetSaveDialog> (this), id = deviceId] (bool accepted)
+        && library->save (target, true, name, [safe = juce::Component::SafePointer<PresetSaveDialog> (this), id = deviceId] (writecheck::Ending ending)
            {
                if (safe != nullptr)
-                   safe->saveFinished (accepted);
+                   safe->saveFinished (ending);
                else
-                   reportSave (id, accepted);
+                   reportSave (id, ending);
            });
     if (! started)
     {
-        saveFinished (false);
+        saveFinished (writecheck::Ending::notDone);
         return;
     }
 
@@ -786,26 +810,17 @@ bool PresetSaveDialog::keyPressed (const juce::KeyPress& key)
     return KivOverlayPanel::keyPressed (key);
 }
 
-void PresetSaveDialog::saveFinished (bool accepted)
+void PresetSaveDialog::saveFinished (writecheck::Ending ending)
 {
     waiting = false;
     closeOverlay();
-    reportSave (deviceId, accepted);
+    reportSave (deviceId, ending);
 }
 
-void PresetSaveDialog::reportSave (int deviceId, bool accepted)
+void PresetSaveDialog::reportSave (int deviceId, writecheck::Ending ending)
 {
-    auto* common = CommonCode::getInstanceWithoutCreating();
-    if (common == nullptr)
+    if (! tellSaveEnding (deviceId, ending))
         return;
-    if (! accepted)
-    {
-        // A save the lost connection cut is told once the device is back.
-        if (! device::operationsFor (deviceId).cutByLostConnection())
-            common->showHints (LUMENFOLD_PRESET_SAVE_FAILED);
-        return;
-    }
-    common->showHints (HINT_SAVED_PRESET);
     // The save-as grid the dialog was opened from goes with it; a panel opened meanwhile stays.
     if (auto* w = window(); w != nullptr && w->getToolbarPanel (shell::ToolbarPanel::saveAs) != nullptr)
         w->closePanel();

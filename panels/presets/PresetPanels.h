@@ -226,11 +226,11 @@ private:
     void labelTextChanged (juce::Label*) override;
     void buttonClicked (juce::Button*) override;
     bool keyPressed (const juce::KeyPress&) override;
-    void saveFinished (bool accepted);
+    void saveFinished (writecheck::Ending ending);
     /** `typed` as the device can store it (empty when nothing of it can be stored). */
     juce::String storableName (const juce::String& typed) const;
     /** The hint of an ended save; a successful one also closes the save-as grid. */
-    static void reportSave (int deviceId, bool accepted);
+    static void reportSave (int deviceId, writecheck::Ending ending);
 
     int deviceId, target;
     juce::String lastAccepted;

@@ -161,16 +161,18 @@ public:
     /** Stores `preset` into `target` as one transfer: the write and, once the device
         acknowledged it and when `copyFromCurrent` is set and the target is not the current slot,
         the device's save message from the current slot (left out as sendSavePreset leaves it
-        out; it has no answer). Only on the acknowledgement does the mirror change (the preset
-        stored into the target, which becomes current) and `done (true)` follow, after the four
-        notifications. The write goes out once: its acknowledgement names nothing. One that a
-        closed port cannot send, whose port closes under it or that stays unanswered for
-        saveLimitMs ends with `done (false)` and the mirror as it was; one left unanswered
-        after the link's wait (the device may have taken it) also reads back the global
-        parameters, the target and the current preset and tells the user (operationUncertain).
-        The holds open when the save started ride on every read that settles its result. False
-        (nothing sent, `done` not called) for a slot outside the table or while a save runs. */
-    bool savePreset (const framingB::Preset& preset, int target, bool copyFromCurrent, std::function<void (bool)> done);
+        out; it has no answer). The write goes out once: its acknowledgement names nothing. The
+        target (and the IR the device's save copies) is then read back and judged, and the save
+        ends in one writecheck::Ending handed to `done`: done where the device acknowledged the
+        write and holds every region; notDone where it acknowledged it and the target reads as
+        before, or where a closed port drops the write or closes under it (the report of the cut
+        tells that one after the reconnect); notKnown otherwise (unanswered within the link's
+        wait or saveLimitMs, a read-back that cannot tell, the write held in part), which is
+        told here (operationUncertain). The edit buffer and its origin take the save only once
+        it is judged held. The device's current preset is read last; the holds open when the
+        save started ride on every read that settles its result. False (nothing sent, `done`
+        not called) for a slot outside the table or while a save runs. */
+    bool savePreset (const framingB::Preset& preset, int target, bool copyFromCurrent, std::function<void (writecheck::Ending)> done);
     /** Whether a save of `preset` into another slot than the current one is followed by the
         device's own save message, which carries the current slot's IR into the target: where the
         preset names an IR, or the current slot's cabinet is a built-in IR. Any thread. */

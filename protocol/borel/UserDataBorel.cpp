@@ -153,6 +153,25 @@ void UserDataBorel::saveAsCurrentPreset (int slot)
     ModelerConfig::GetInstancePtr()->dynamicRevise();
 }
 
+void UserDataBorel::takeSave (int slot, const framingB::Preset& sent, const EditOrigin& before)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        if (! inside (presetTable, slot))
+            return;
+        const int current = globalParameters[framingB::global::currentSlot];
+        if (current == slot)
+        {
+            setCurrentPresetLocked (sent);
+            anchorEditOriginLocked (slot);
+        }
+        else if (inside (presetTable, before.slot) && before.slot == current
+                 && EditOrigin::Bytes (presetTable[(size_t) current].begin(), presetTable[(size_t) current].end()) == before.stored)
+            editOrigin = before;
+    }
+    ModelerConfig::GetInstancePtr()->dynamicRevise();
+}
+
 bool UserDataBorel::setStoredPreset (int slot, const framingB::Preset& preset)
 {
     const juce::ScopedLock sl (lock);

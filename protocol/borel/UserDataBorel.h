@@ -105,6 +105,13 @@ public:
     /** Stores the edit buffer into `slot` in its stored form and makes it current: the blocks not
         in use become empty in the edit buffer too. */
     void saveAsCurrentPreset (int slot);
+    /** A save of `sent` into `slot`, judged held by its read-back (the slot stores what the
+        device read back): where the device stands there, the edit buffer becomes `sent` and its
+        origin the slot as stored now; where it stands elsewhere (a save as the device took
+        without leaving its slot) the edit buffer stays the edit of that slot's preset, and the
+        origin is `before` again, if that still stands. One step
+        under the mirror's lock. Any thread. */
+    void takeSave (int slot, const framingB::Preset& sent, const EditOrigin& before);
     /** Stores a preset into the table (the program's or the device's own change of the slot);
         false for a slot outside it. */
     bool setStoredPreset (int slot, const framingB::Preset& preset);

@@ -310,20 +310,22 @@ public:
         keeps every edit made meanwhile and takes only the stored name, and those edits are
         sent again as control changes after the Program Change), are NOTIFY_PRESET_NAMES_CHANGED,
         NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_PRESET_LIST_CHANGED and NOTIFY_SIDE_LIST_SCROLL
-        posted and is `done (true)` called. Each message goes out once: its answers name the
+        posted and is `done (done)` called. Each message goes out once: its answers name the
         slot, not the part, so a late answer to a message sent again could pass for the next
-        one's. A refused or unanswered message, or a port that closes meanwhile, ends the
-        transfer there: nothing more is sent and `done (false)` is called; the target slot (with
-        its IR record after a save-as copy) and the current preset are read back where the
-        device may hold part of the save, and a message left unanswered (its answer may still
-        come: the device may have taken it) also tells the user (operationUncertain). The
+        one's. A refused or unanswered message ends the sending there: nothing more is sent,
+        the target (with its IR after a save-as copy) is read back and judged, and the save
+        ends in one writecheck::Ending handed to `done`: notDone where refused and the target
+        reads as before, notKnown otherwise (told here as operationUncertain; a save the device
+        holds though a message went unconfirmed is taken by the mirror first). A port that
+        closes meanwhile ends it notDone, left to the report of the cut. A save judged held
+        and fully acknowledged ends done. The
         holds open when the save started ride on those reads. A save of several parts, and a
         save as (whose copy's answer names nothing), is made sure of by reading the target and,
         for a save as, its IR back; what does not hold is written once more only while the
         device's user has chosen no preset since the save began, else the save ends uncertain. Returns false (nothing queued, `done` not
         called) for a target outside the slots, a group of the wrong size, or while another save
         runs. */
-    bool savePreset (PresetSave save, std::function<void (bool)> done);
+    bool savePreset (PresetSave save, std::function<void (writecheck::Ending)> done);
     /** True while a savePreset transfer runs. */
     bool isSavingPreset() const;
     /** How long one message of a save may stay unanswered in all before the save fails, ms of

@@ -1,6 +1,7 @@
 #include "protocol/framingA/KivMidiTransmissionFramingA.h"
 #include "protocol/OperationGate.h"
 #include "protocol/BusPost.h"
+#include "protocol/ProtocolHost.h"
 #include "protocol/codec/FramingAReplies.h"
 #include "protocol/codec/WriteCheck.h"
 #include "protocol/codec/WriteLists.h"
@@ -43,7 +44,7 @@ int headByte (const juce::KIV_MIDI_IO::SendData* head, int i)
 class KivMidiTransmissionFramingA::PresetSaveTransfer final : public TransferRun
 {
 public:
-    PresetSaveTransfer (KivMidiTransmissionFramingA& owner, PresetSave toStore, std::function<void (bool)> whenDone)
+    PresetSaveTransfer (KivMidiTransmissionFramingA& owner, PresetSave toStore, std::function<void (writecheck::Ending)> whenDone)
         : TransferRun (owner.runs), proto (owner), save (std::move (toStore)), done (std::move (whenDone)),
           before (owner.mirror.getStoredPreset (save.target)),
           copied (save.copyFrom >= 0 ? owner.mirror.getStoredPreset (save.copyFrom) : std::vector<uint8_t>()),
@@ -83,7 +84,12 @@ private:
     bool writesIR() const;
     /** The read-back of the target came (true) or did not (message thread). */
     void verified (bool read);
-    void finish (StepAnswer answer);
+    /** Ends the save with `ending`; `held`: the read-back judged every region held, and the
+        mirror takes the save (message thread). */
+    void finish (writecheck::Ending ending, bool held);
+    /** Ends a save that cannot be read back (the ports closed): not done, which a save the lost
+        connection cut leaves to the report after the reconnect. */
+    void cannotReadBack() { finish (writecheck::Ending::notDone, false); }
     /** What an accepted save leaves to do once the device's state has been read back. */
     struct AfterSave
     {
@@ -107,7 +113,10 @@ private:
     std::shared_ptr<void> hold = RequestHold::current();
     PresetSave save;
     std::vector<SysexBytes> messages;
-    std::function<void (bool)> done;
+    std::function<void (writecheck::Ending)> done;
+    /** The first message not accepted (refused, or unanswered): the save went straight to its
+        read-back, which judges what the device holds before anything is told; message thread. */
+    std::optional<StepAnswer> trouble;
     /** What the target held before the save, as the program last read it: the bytes the save
         changes are those where the preset sent differs from it. */
     const std::vector<uint8_t> before;
@@ -132,7 +141,7 @@ private:
     std::atomic<int> answered { -1 };
 };
 
-bool KivMidiTransmissionFramingA::savePreset (PresetSave save, std::function<void (bool)> done)
+bool KivMidiTransmissionFramingA::savePreset (PresetSave save, std::function<void (writecheck::Ending)> done)
 {
     if (! OperationGate::mayStart())
         return false;
@@ -195,7 +204,19 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::stepAnswered (int step, St
         return;
 
     if (answer != stepAccepted)
-        finish (answer);
+    {
+        // The device may hold what it was sent: the status of an acceptance garbled on its way
+        // reads as a refusal, and an unanswered message may have landed. What it holds is read
+        // back and judged before anything is told; nothing is sent again.
+        if (trouble || ! proto.portsOpen())
+        {
+            cannotReadBack();
+            return;
+        }
+        trouble = answer;
+        next = (int) messages.size();
+        verify();
+    }
     else if (++next < (int) messages.size())
         sendStep();
     else
@@ -296,11 +317,36 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::verified (bool read)
         return;
     if (! read)
     {
-        finish (stepUnanswered);
+        finish (writecheck::Ending::notKnown, false);
         return;
     }
     const auto held = proto.mirror.getStoredPreset (save.target);
     const auto finding = heldNow();
+    using Holds = writecheck::Finding::Holds;
+    if (trouble)
+    {
+        // A message refused or unanswered: held, the mirror takes it, but the device did not
+        // confirm it. Not held, a refusal is not done (the device refused the preset, whatever
+        // a save as's copy left in the slot); an unanswered message is not known.
+        if (finding.holds == Holds::done)
+        {
+            if (held != save.group)
+                ownForm = held;
+            finish (writecheck::Ending::notKnown, true);
+        }
+        else
+        {
+            // Refused with no region of the preset itself landed (a save as's copy may have): not
+            // done. A part that landed makes the refusal a garbled acceptance: not known.
+            bool partLanded = false;
+            for (size_t i = 0; i < written.size(); ++i)
+                if (written[i].namedAnswer && std::find (finding.notHeld.begin(), finding.notHeld.end(), i) == finding.notHeld.end()
+                    && written[i].bytes.sent != written[i].bytes.before)
+                    partLanded = true;
+            finish (*trouble == stepRefused && ! partLanded ? writecheck::Ending::notDone : writecheck::Ending::notKnown, false);
+        }
+        return;
+    }
     switch (settle.afterRead (finding.holds == writecheck::Finding::Holds::done))
     {
         case writecheck::Settle::Step::held:
@@ -308,7 +354,7 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::verified (bool read)
             // takes.
             if (held != save.group)
                 ownForm = held;
-            finish (stepAccepted);
+            finish (writecheck::Ending::done, true);
             break;
         case writecheck::Settle::Step::writeAgain:
         {
@@ -317,7 +363,7 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::verified (bool read)
             // user told.
             if (proto.deviceChoiceCount() != choices)
             {
-                finish (stepUnanswered);
+                finish (writecheck::Ending::notKnown, false);
                 break;
             }
             // A lost part (its answer a repeat of another part's) or a part that reads as the
@@ -338,41 +384,37 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::verified (bool read)
         }
         case writecheck::Settle::Step::lost:
             // A part still reads as before, or as the device's copy, after the second writing:
-            // the save may not have gone in; the slot is read back and the edit stays unsaved.
-            finish (stepUnanswered);
+            // the save did not go in where every region reads as before; else it may have in
+            // part. The slot is read back and the edit stays unsaved.
+            finish (finding.holds == Holds::untouched ? writecheck::Ending::notDone : writecheck::Ending::notKnown, false);
             break;
     }
 }
 
-void KivMidiTransmissionFramingA::PresetSaveTransfer::finish (StepAnswer answer)
+void KivMidiTransmissionFramingA::PresetSaveTransfer::finish (writecheck::Ending ending, bool held)
 {
     if (! end())
         return;
-    const int taken = next;             // messages the device accepted
     next = (int) messages.size() + 1;   // no later answer counts
+    auto reply = std::move (done);
 
-    if (answer != stepAccepted)
+    if (! held)
     {
-        // The device may hold part of the save: messages it accepted, and the one it did not
-        // answer (it may yet take it). Then the target, its IR record once the save-as copy
-        // may have gone in, and the current preset are read back; the result is told first,
-        // so that an uncertain end is what the user sees last.
-        // A refusal is read back too: the status byte of an answer garbled on its way reads as
-        // a refusal, and the device may hold the part it took.
-        const bool unanswered = answer == stepUnanswered;
-        const bool mayHold = unanswered || taken > 0 || answer == stepRefused;
+        // The device may hold part of the save. The target, its IR record once the save-as copy
+        // may have gone in, and the current preset are read back; what is not known is told
+        // with them (operationUncertain), what was not done by the caller. One ending is told.
         const bool copied = save.copyFrom >= 0;
         auto holdReads = std::move (hold);
-        if (done)
-            done (false);
-        if (mayHold && proto.portsOpen())
+        if (proto.portsOpen())
         {
             const RequestHold keep (holdReads);
-            if (unanswered)
+            if (ending == writecheck::Ending::notKnown)
                 proto.readBackUncertain ({ save.target }, copied);
             else
                 proto.readBackSlots ({ save.target }, copied);
         }
+        if (reply)
+            reply (ending);
         return;
     }
 
@@ -392,8 +434,12 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::finish (StepAnswer answer)
     }
     hold.reset();
 
-    if (done)
-        done (true);
+    // Held, but a message of it went unconfirmed: what the device holds is shown, and the
+    // user told the device did not confirm it.
+    if (ending == writecheck::Ending::notKnown)
+        later ([] { ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain); });
+    if (reply)
+        reply (ending);
 }
 
 KivMidiTransmissionFramingA::PresetSaveTransfer::AfterSave KivMidiTransmissionFramingA::PresetSaveTransfer::commit()

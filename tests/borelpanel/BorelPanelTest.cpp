@@ -576,7 +576,7 @@ TEST_F (BorelPanelTest, ABlockSwitchedOffIsOffAfterSaveAsAndRecall)
     const int current = mirror().getCurrentPresetSlot();
     const int target = current == 6 ? 7 : 6, away = current == 2 ? 3 : 2;
     std::optional<bool> saved;
-    ASSERT_TRUE (proto().savePreset (mirror().storedFormOfEditBuffer(), target, true, [&] (bool ok) { saved = ok; }));
+    ASSERT_TRUE (proto().savePreset (mirror().storedFormOfEditBuffer(), target, true, [&] (writecheck::Ending e) { saved = e == writecheck::Ending::done; }));
     ASSERT_TRUE (pumpUntil ([&] { return saved.has_value(); }, 5000)) << device.dumpLog();
     ASSERT_TRUE (*saved);
     // The device may follow the write with its own selection; let the program follow it first.
@@ -1103,7 +1103,7 @@ TEST_F (BorelPanelTest, APresetChosenOnTheDeviceAcrossASwapLosesNoPreset)
         editTheCurrentPreset();
         settleOperation();
         std::optional<bool> saved;
-        ASSERT_TRUE (library.save (library.currentSlot(), false, {}, [&saved] (bool ok) { saved = ok; }));
+        ASSERT_TRUE (library.save (library.currentSlot(), false, {}, [&saved] (writecheck::Ending e) { saved = e == writecheck::Ending::done; }));
         ASSERT_TRUE (pumpUntil ([&saved] { return saved.has_value(); }, 20000)) << device.dumpLog();
         EXPECT_TRUE (*saved);
         settleOperation();

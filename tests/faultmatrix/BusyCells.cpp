@@ -85,6 +85,7 @@ struct BusyFaultMatrix : SimShellFixture, ::testing::WithParamInterface<Cell>
     UserDataFramingA* mirror() const { return device::framingAMirror (id()); }
     bool hasLibrary() const { return irs() != nullptr && irs()->librarySlotCount() > 0; }
     std::function<void (bool)> counted() { return [this] (bool) { ++doneCalls; }; }
+    std::function<void (writecheck::Ending)> countedSave() { return [this] (writecheck::Ending) { ++doneCalls; }; }
     device::IRDevice::Done countedIR() { return [this] (bool, int) { ++doneCalls; }; }
 
     /** Messages the device has received so far. */
@@ -225,13 +226,13 @@ const std::map<Kind, Recipe>& recipes()
               c.slot = c.library().currentSlot();
               return c.library().isUserSlot (c.slot);
           }, [] (BusyFaultMatrix& c) {
-              EXPECT_FALSE (c.library().save (c.slot, false, {}, c.counted()));
+              EXPECT_FALSE (c.library().save (c.slot, false, {}, c.countedSave()));
           }, {} } },
         { Kind::saveAs, { always, [] (BusyFaultMatrix& c) {
               c.slot = c.userSlotUnlike (c.library().currentSlot());
               return c.slot >= 0;
           }, [] (BusyFaultMatrix& c) {
-              EXPECT_FALSE (c.library().save (c.slot, true, "BUSYNAME", c.counted()));
+              EXPECT_FALSE (c.library().save (c.slot, true, "BUSYNAME", c.countedSave()));
           }, {} } },
         // One slot's file into a slot that holds another preset.
         { Kind::presetImport, { always, [] (BusyFaultMatrix& c) {

@@ -616,7 +616,7 @@ struct CablePullFaultMatrix : SimShellFixture, ::testing::WithParamInterface<Cel
         sim->startLedger();
         const int plays = sim->getState().currentPreset();
         std::optional<bool> plain;
-        ASSERT_TRUE (library().save (library().currentSlot(), false, {}, [&plain] (bool ok) { plain = ok; }));
+        ASSERT_TRUE (library().save (library().currentSlot(), false, {}, [&plain] (writecheck::Ending e) { plain = e == writecheck::Ending::done; }));
         ASSERT_TRUE (pumpUntil ([&plain] { return plain.has_value(); }, 30000)) << sim->dumpLog();
         ASSERT_TRUE (pumpUntil ([this] { return ! operations().busy(); }, 30000));
         ASSERT_TRUE (settled());
@@ -1153,7 +1153,7 @@ const std::map<Kind, Recipe>& recipes()
               c.slot = c.library().currentSlot();
               return c.settled();
           }, [] (CablePullFaultMatrix& c) {
-              return c.library().save (c.slot, false, {}, [&c] (bool ok) { c.saved = ok; });
+              return c.library().save (c.slot, false, {}, [&c] (writecheck::Ending e) { c.saved = e == writecheck::Ending::done; });
           } } },
         // The current preset, edited, saved under a new name into a slot holding another preset.
         // Alike: the current preset unedited onto a slot holding it byte for byte, under another IR.
@@ -1178,7 +1178,7 @@ const std::map<Kind, Recipe>& recipes()
               c.slot = c.userSlotUnlike (c.library().currentSlot());
               return c.slot >= 0 && c.settled();
           }, [] (CablePullFaultMatrix& c) {
-              return c.library().save (c.slot, true, "CUTNAME", [&c] (bool ok) { c.saved = ok; });
+              return c.library().save (c.slot, true, "CUTNAME", [&c] (writecheck::Ending e) { c.saved = e == writecheck::Ending::done; });
           } } },
         // Another slot's preset, with an IR of the file's own, imported into a slot holding
         // another preset and another IR.

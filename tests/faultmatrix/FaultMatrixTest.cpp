@@ -327,7 +327,7 @@ TEST_P (FaultMatrix, TransferEndsToldAndMirrorConfirmed)
             if (transfer == Transfer::saveAs)
                 save.copyFrom = 1;
             int result = -1;
-            ASSERT_TRUE (c.proto.savePreset (save, [&] (bool ok) { result = ok ? 1 : 0; }));
+            ASSERT_TRUE (c.proto.savePreset (save, [&] (writecheck::Ending e) { result = e == writecheck::Ending::done ? 1 : 0; }));
             expectEndsWithThePorts ([&] { return result >= 0; });
             ASSERT_TRUE (runUntil ([&] { return result >= 0; }, 30000)) << device.dumpLog();
             judgeLateAnswer (result == 0);
@@ -834,7 +834,7 @@ TEST_P (BorelFaultMatrix, TransferEndsToldAndMirrorConfirmed)
             ASSERT_NE (current, 3);
             const auto preset = changed (mirror.storedFormOfEditBuffer(), asNew ? "Fault Matrix" : borel::presetName (deviceBefore.editBuffer));
             int result = -1;
-            ASSERT_TRUE (link.proto.savePreset (preset, target, asNew, [&] (bool ok) { result = ok ? 1 : 0; }));
+            ASSERT_TRUE (link.proto.savePreset (preset, target, asNew, [&] (writecheck::Ending e) { result = e == writecheck::Ending::done ? 1 : 0; }));
             expectEndsWithThePorts ([&] { return result >= 0; });
             ASSERT_TRUE (runUntil ([&] { return result >= 0; }, 30000)) << device.dumpLog();
             // An unconfirmed end of a late cell is the road of a late answer the load delayed
@@ -1099,7 +1099,7 @@ TEST_P (BorelLateSaveFaultMatrix, ALateWriteIsSentOnceAndReadBack)
     device.setFault (K::presetWrite, SimFault::afterNext (1));
 
     int result = -1;
-    ASSERT_TRUE (link.proto.savePreset (preset, target, asNew, [&] (bool ok) { result = ok ? 1 : 0; }));
+    ASSERT_TRUE (link.proto.savePreset (preset, target, asNew, [&] (writecheck::Ending e) { result = e == writecheck::Ending::done ? 1 : 0; }));
     ASSERT_TRUE (runUntil ([&] { return result >= 0; }, 30000)) << device.dumpLog();
     ASSERT_TRUE (pumpUntil ([&] { return ! device.hasLateAnswersPending(); }, 15000));
     EXPECT_TRUE (queueEmpties());
@@ -1466,7 +1466,7 @@ TEST_P (CrossingFaultMatrix, ProgramAndDeviceAgreeAndSuccessOnlyWhereDone)
                 save.selectAfter = true;
             }
             int result = -1;
-            ASSERT_TRUE (c.proto.savePreset (save, [&] (bool ok) { result = ok ? 1 : 0; }));
+            ASSERT_TRUE (c.proto.savePreset (save, [&] (writecheck::Ending e) { result = e == writecheck::Ending::done ? 1 : 0; }));
             settle ([&] { return result >= 0; });
             if (result == 1)
                 EXPECT_EQ (device.getState().presets[3], save.group) << "success where the device holds the save";
@@ -1814,7 +1814,7 @@ TEST_P (RepeatedAnswerFaultMatrix, ARepeatStandsForNoLostMessage)
         save.group = renamed (save.target);
         sent = save.group;
         writtenTo = save.target;
-        ASSERT_TRUE (c.proto.savePreset (save, [&] (bool ok) { result = ok ? 1 : 0; }));
+        ASSERT_TRUE (c.proto.savePreset (save, [&] (writecheck::Ending e) { result = e == writecheck::Ending::done ? 1 : 0; }));
     }
     else
     {
@@ -1926,6 +1926,7 @@ TEST_P (LostTwiceFaultMatrix, APartLostOnBothWritingsIsNotTakenForTheDevicesForm
     const auto partOne = [&] (const std::vector<uint8_t>& g) { return std::vector<uint8_t> (g.begin() + (long) sceneBytes, g.begin() + (long) (2 * sceneBytes)); };
 
     int result = -1;
+    std::optional<writecheck::Ending> ending;
     int writtenTo = -1;
     uint8_t cc = 0, value = 0;   // the save's edit
     std::vector<uint8_t> sent;
@@ -1945,7 +1946,10 @@ TEST_P (LostTwiceFaultMatrix, APartLostOnBothWritingsIsNotTakenForTheDevicesForm
         save.group = c.mirror.getEditBuffer();
         sent = save.group;
         writtenTo = save.target;
-        ASSERT_TRUE (c.proto.savePreset (save, [&] (bool ok) { result = ok ? 1 : 0; }));
+        ASSERT_TRUE (c.proto.savePreset (save, [&] (writecheck::Ending e) {
+            result = e == writecheck::Ending::done ? 1 : 0;
+            ending = e;
+        }));
     }
     else
     {
@@ -1984,8 +1988,10 @@ TEST_P (LostTwiceFaultMatrix, APartLostOnBothWritingsIsNotTakenForTheDevicesForm
     ASSERT_EQ (partOne (s.presets[(size_t) writtenTo]), partOne (before.presets[(size_t) writtenTo])) << "the device lacks part 1";
     if (road == Road::save)
     {
-        EXPECT_EQ (result, 0) << device.dumpLog (60);
-        EXPECT_EQ (failures (ProtocolHost::Failure::operationUncertain), 1) << "may not have been saved";
+        // The slot reads back without the change: not done, which the caller tells, and nothing
+        // else is told.
+        EXPECT_EQ (ending, writecheck::Ending::notDone) << device.dumpLog (60);
+        EXPECT_EQ (failures (ProtocolHost::Failure::operationUncertain), 0);
         EXPECT_TRUE (c.mirror.isCurrentPresetEdited()) << "the edit stays unsaved";
         EXPECT_EQ (c.mirror.getCurrentPresetMidiCCValue (cc, false), value) << "the edit is kept";
     }
@@ -2187,7 +2193,7 @@ TEST_P (BorelCrossingFaultMatrix, ProgramAndDeviceAgreeAndSuccessOnlyWhereDone)
             ASSERT_NE (current, 3);
             const auto preset = BorelFaultMatrix::changed (mirror.storedFormOfEditBuffer(), asNew ? "Crossing" : borel::presetName (before.editBuffer));
             int result = -1;
-            ASSERT_TRUE (link.proto.savePreset (preset, target, asNew, [&] (bool ok) { result = ok ? 1 : 0; }));
+            ASSERT_TRUE (link.proto.savePreset (preset, target, asNew, [&] (writecheck::Ending e) { result = e == writecheck::Ending::done ? 1 : 0; }));
             settle ([&] { return result >= 0; });
             if (result == 1)
                 EXPECT_EQ (lumen::sim::Bytes (preset.begin(), preset.end()), device.getState().presets[(size_t) target])

@@ -121,8 +121,9 @@ TEST_F (BorelPresetPanels, SaveAsWritesTheNamedPresetThenHasTheDeviceSaveFromThe
     struct Case { const char* label; int target; std::vector<std::string> sent; const char* typed; const char* stored; };
     const Case cases[] = {
         // From slot 1, which carries an IR of its own, into slot 6: the device's save carries it.
-        // Then the program reads back the current slot, the target and the edit buffer.
-        { "another slot", 6, { "0E 06", "29 01 06", "19", "07", "13" }, "Riff #1_ok: Lead Extra Long", "Riff 1ok: Lead Ext" },
+        // Then the program reads back the current slot, the target, the IRs of the target and
+        // of the slot the device's save copied from, and the edit buffer.
+        { "another slot", 6, { "0E 06", "29 01 06", "19", "07", "59 06", "59 01", "13" }, "Riff #1_ok: Lead Extra Long", "Riff 1ok: Lead Ext" },
         // Into the current slot: the write alone, then the read-back.
         { "the current slot", 6, { "0E 06", "19", "07", "13" }, "\xc5\x81uz \xc3\xa9", "Auz " },
     };

@@ -270,7 +270,7 @@ TEST_P (CutJudgement, TheNewsSaysWhatTheDeviceHolds)
             ASSERT_GE (parts, 2);
             sim->setFault (SimRequest::presetWrite, SimFault::stale (parts + 1, parts - 1));
             std::optional<bool> saved;
-            ASSERT_TRUE (model().presets().save (target, true, "CUTNAME", [&saved] (bool ok) { saved = ok; }));
+            ASSERT_TRUE (model().presets().save (target, true, "CUTNAME", [&saved] (writecheck::Ending e) { saved = e == writecheck::Ending::done; }));
             ASSERT_TRUE (pumpUntil ([&saved] { return saved.has_value(); }, 30000)) << sim->dumpLog();
             ASSERT_TRUE (settled());
             EXPECT_FALSE (*saved) << "a part the device does not hold";

@@ -199,7 +199,7 @@ protected:
         }
 
         bool finished = false;
-        const auto doneFlag = [&finished] (bool) { finished = true; };
+        const auto doneFlag = [&finished] (auto) { finished = true; };
         switch (e.kind)
         {
             case Kind::save:

@@ -141,7 +141,7 @@ protected:
         std::optional<bool> saved;
         const int slot = library().currentSlot();
         juce::takeLongestVirtualInputDelayMs();   // the hand-over of the save's answers counts from here
-        ASSERT_TRUE (library().save (slot, asNew, asNew ? library().currentName() : juce::String(), [&saved] (bool ok) { saved = ok; }));
+        ASSERT_TRUE (library().save (slot, asNew, asNew ? library().currentName() : juce::String(), [&saved] (writecheck::Ending e) { saved = e == writecheck::Ending::done; }));
         ASSERT_TRUE (pumpUntil ([&saved] { return saved.has_value(); }, 30000)) << sim->dumpLog (40);
         // An unconfirmed end comes when the link's wait ends, before the late answer is taken:
         // its hand-over is known once the link is quiet.

@@ -121,7 +121,7 @@ TEST (BorelLink, ABlockTheDeviceTurnsOnOrGivesAModelIsSavedWithIt)
     ASSERT_TRUE (pumpUntil ([&] { return link.posts (NOTIFY_DEVICE_CC) == (int) std::size (turns); }));
 
     bool saved = false;
-    ASSERT_TRUE (link.proto.savePreset (m.storedFormOfEditBuffer(), 12, false, [&] (bool ok) { saved = ok; }));
+    ASSERT_TRUE (link.proto.savePreset (m.storedFormOfEditBuffer(), 12, false, [&] (writecheck::Ending e) { saved = e == writecheck::Ending::done; }));
     ASSERT_TRUE (pumpUntil ([&] { return saved; }));
     const auto stored = device.getState().presets[12];
     for (const auto& t : turns)
@@ -173,7 +173,7 @@ TEST (BorelLink, ABlockTheDeviceTurnsOnAfterTheEditorSwitchedItOffIsOnWhicheverR
         EXPECT_EQ (m.getBlockState (efx), 2);
 
         bool saved = false;
-        ASSERT_TRUE (link.proto.savePreset (m.storedFormOfEditBuffer(), current, false, [&] (bool ok) { saved = ok; }));
+        ASSERT_TRUE (link.proto.savePreset (m.storedFormOfEditBuffer(), current, false, [&] (writecheck::Ending e) { saved = e == writecheck::Ending::done; }));
         ASSERT_TRUE (pumpUntil ([&] { return saved; }));
         EXPECT_EQ (device.getState().presets[(size_t) current][efx], model) << "stored on";
     }
@@ -246,7 +246,7 @@ TEST (BorelLink, ABlockSwitchedOffWhileTheCurrentPresetIsReadKeepsItsModelInEith
             EXPECT_EQ (device.getState().editBuffer[(size_t) c.block], model) << "switched on with its model";
         }
         bool saved = false;
-        ASSERT_TRUE (link.proto.savePreset (m.storedFormOfEditBuffer(), current, false, [&] (bool ok) { saved = ok; }));
+        ASSERT_TRUE (link.proto.savePreset (m.storedFormOfEditBuffer(), current, false, [&] (writecheck::Ending e) { saved = e == writecheck::Ending::done; }));
         ASSERT_TRUE (pumpUntil ([&] { return saved; }));
         const auto stored = device.getState().presets[(size_t) current];
         EXPECT_EQ (stored[(size_t) c.block], c.switchedOn ? model : 0) << "stored as the editor keeps it";

@@ -78,7 +78,7 @@ TEST_P (SaveAgreement, ProgramAndDeviceEndEqualOnTheDevicesSceneWithTheEditOnBot
     const auto cc = (uint8_t) c.mirror.getCCOfEntry (t.cc.areas[0].firstEntry);
     const uint8_t value = (uint8_t) ((c.mirror.getCurrentPresetMidiCCValue (cc, false) + 1) % 3);
     int result = -1;
-    ASSERT_TRUE (c.proto.savePreset (save, [&] (bool ok) { result = ok ? 1 : 0; }));
+    ASSERT_TRUE (c.proto.savePreset (save, [&] (writecheck::Ending e) { result = e == writecheck::Ending::done ? 1 : 0; }));
     c.mirror.setCurrentPresetMidiCCValue (cc, value);
     c.io->addControllerEvent (cc, value, 5);
 
@@ -143,8 +143,8 @@ TEST_P (ResendAfterSave, NeverSetsAControlBackToAnOlderValue)
     };
     turn (older);
     int result = -1;
-    ASSERT_TRUE (c.proto.savePreset (save, [&] (bool ok) {
-        result = ok ? 1 : 0;
+    ASSERT_TRUE (c.proto.savePreset (save, [&] (writecheck::Ending e) {
+        result = e == writecheck::Ending::done ? 1 : 0;
         // The save has ended; its read-back of the device's current preset is on its way.
         turn (newer);
     }));
@@ -268,7 +268,7 @@ TEST_P (OwnForm, SavesAndImportsFollowTheDevicesFormAndGoOn)
     save.group = c.mirror.getEditBuffer();
     save.target = current;
     int result = -1, before = writes();
-    ASSERT_TRUE (c.proto.savePreset (save, [&] (bool ok) { result = ok ? 1 : 0; }));
+    ASSERT_TRUE (c.proto.savePreset (save, [&] (writecheck::Ending e) { result = e == writecheck::Ending::done ? 1 : 0; }));
     ASSERT_TRUE (pumpUntil ([&] { return result >= 0; }, 20000)) << device.dumpLog();
     EXPECT_EQ (result, 1);
     ASSERT_TRUE (settleLink (*c.io, 20000));
@@ -385,7 +385,7 @@ TEST_P (BorelSaveAgreement, ProgramAndDeviceEndEqualWithTheEditOnBothOrNeither)
     const int target = saveAs ? (current == 3 ? 4 : 3) : current;
 
     int result = -1;
-    ASSERT_TRUE (link.proto.savePreset (preset, target, saveAs, [&] (bool ok) { result = ok ? 1 : 0; }));
+    ASSERT_TRUE (link.proto.savePreset (preset, target, saveAs, [&] (writecheck::Ending e) { result = e == writecheck::Ending::done ? 1 : 0; }));
     // An edit made while the save runs: block 1's first parameter (control change 11).
     const uint8_t value = (uint8_t) ((preset[12] + 1) % 100);
     mirror.setEditBufferByte (12, value);

@@ -274,7 +274,7 @@ private:
         {
             auto result = std::make_shared<std::atomic<int>> (-1);
             const bool started = library->save (slot, false, library->currentName(),
-                                                [result] (bool ok) { result->store (ok ? 1 : 0); });
+                                                [result] (writecheck::Ending e) { result->store (e == writecheck::Ending::done ? 1 : 0); });
             if (started)
             {
                 // The save reports its outcome, or the port it ran on closed (a fault's unplug).
