@@ -308,7 +308,7 @@ TEST_P (ConfirmationCells, TellsOnlyWhatTheDeviceHolds)
     for (int round = 0; round < 2; ++round)
     {
         bool finished = false, ok = false;
-        ASSERT_TRUE (model().presets().save (standing, false, {}, [&] (bool r) { finished = true; ok = r; }));
+        ASSERT_TRUE (model().presets().save (standing, false, {}, [&] (writecheck::Ending e) { finished = true; ok = e == writecheck::Ending::done; }));
         ASSERT_TRUE (pumpUntil ([&] { return finished; }, 30000)) << sim->dumpLog (40);
         EXPECT_TRUE (ok);
         settle();

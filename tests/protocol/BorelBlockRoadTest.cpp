@@ -180,7 +180,7 @@ TEST (BorelBlockRoad, ABlockTheDeviceGaveAModelIsStoredWithItWhateverReadCrosses
             EXPECT_EQ (m.getBlockState (efx), 2) << "the window shows the block on";
 
             bool saved = false;
-            ASSERT_TRUE (link.proto.savePreset (m.storedFormOfEditBuffer(), current, false, [&] (bool ok) { saved = ok; }));
+            ASSERT_TRUE (link.proto.savePreset (m.storedFormOfEditBuffer(), current, false, [&] (writecheck::Ending e) { saved = e == writecheck::Ending::done; }));
             ASSERT_TRUE (pumpUntil ([&] { return saved; }));
             EXPECT_EQ (device.getState().presets[(size_t) current][efx], deviceModel) << "stored with the device's model" << device.dumpLog (12);
         }

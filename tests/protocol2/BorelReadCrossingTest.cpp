@@ -140,7 +140,7 @@ struct BorelCell
             case Read::save:
             {
                 const int slot = proto.mirror.getCurrentPresetSlot();
-                ASSERT_TRUE (proto.savePreset (proto.mirror.storedFormOfEditBuffer(), slot, false, [] (bool) {}));
+                ASSERT_TRUE (proto.savePreset (proto.mirror.storedFormOfEditBuffer(), slot, false, [] (writecheck::Ending) {}));
                 return;
             }
         }
