@@ -233,7 +233,9 @@ void KivMidiTransmissionBorel::PresetSaveTransfer::readBack()
     const RequestHold keep (hold);
     const RequestHold reads (after);
     after = nullptr;   // held by the reads alone
-    proto.queue (request::getGlobalParameter(), &KivMidiTransmissionBorel::getGlobleParameterCheck);
+    // The save reads the current preset last (finish): the global block's slot leads to no read
+    // of its own.
+    proto.readGlobalsBeforePreset();
     proto.queue (request::getPreset ((uint8_t) target), &KivMidiTransmissionBorel::getOnePresetCheck,
                  [targetRead] (int type, void*, unsigned long) {
                      // MIDI input thread: the mirror holds what the device read back.

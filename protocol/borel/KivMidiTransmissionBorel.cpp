@@ -1,4 +1,5 @@
 #include "protocol/borel/KivMidiTransmissionBorel.h"
+#include "protocol/borel/BorelRequestHead.h"
 #include "protocol/codec/LiveEdits.h"
 
 #include <algorithm>
@@ -25,15 +26,8 @@ using juce::SEND_CHECK_NOT_MINE;
 
 namespace
 {
-View view (const juce::MidiMessage& m) { return { m.getRawData(), (size_t) m.getRawDataSize() }; }
-
-/** Byte `i` of a queued request, or -1. */
-int requestByte (const juce::KIV_MIDI_IO::SendData* head, int i)
-{
-    if (head == nullptr || i >= head->message.getRawDataSize())
-        return -1;
-    return head->message.getRawData()[i];
-}
+using head::view;
+using head::requestByte;
 
 /** The answer to the upload packet at the head: only an answer of the head's own command counts
     (a late or repeated answer of a data packet is not the final packet's verdict). */

@@ -314,6 +314,10 @@ private:
     void readIRs (int source, int target, std::function<void (std::optional<std::pair<swapending::Bytes, swapending::Bytes>>)> done) override;
     void rereadSlots (int, int) override {}
     void readStanding (std::function<void (int)> done) override;
+    /** Queues a read of the global parameters whose caller reads the current preset after it
+        (a save's read-back, the swap's ending): a slot its answer moves leads to no read of the
+        current preset of its own. `done` learns the block as the device sent it. */
+    void readGlobalsBeforePreset (Completion done = {});
     void readPlaying (int standing, std::function<void (swapending::Bytes, int)> done) override;
     swapending::Bytes storedAt (int slot) const override;
     uint32_t choicesNow() const override { return deviceChoices.load(); }

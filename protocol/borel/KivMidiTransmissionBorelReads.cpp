@@ -2,6 +2,7 @@
 // the mirror by its rule of what a read takes (UserDataBorel.h).
 
 #include "protocol/borel/KivMidiTransmissionBorel.h"
+#include "protocol/borel/BorelRequestHead.h"
 
 #include "protocol/BusPost.h"
 #include "protocol/ControlCrossing.h"
@@ -15,15 +16,8 @@ using juce::SEND_CHECK_NOT_MINE;
 
 namespace
 {
-View view (const juce::MidiMessage& m) { return { m.getRawData(), (size_t) m.getRawDataSize() }; }
-
-/** Byte `i` of a queued request, or -1. */
-int requestByte (const juce::KIV_MIDI_IO::SendData* head, int i)
-{
-    if (head == nullptr || i >= head->message.getRawDataSize())
-        return -1;
-    return head->message.getRawData()[i];
-}
+using head::view;
+using head::requestByte;
 
 /** What readStanding hands to readCheck on the same thread: the swap's ending reads the
     current preset after its read of where the device stands. */
@@ -94,11 +88,16 @@ void KivMidiTransmissionBorel::readStanding (std::function<void (int)> done)
 {
     // Where the device stands as the answer names it (the mirror keeps a slot selected since).
     // The ending shows what the device plays after it.
-    ownerReadsPreset = true;
-    queue (request::getGlobalParameter(), &KivMidiTransmissionBorel::getGlobleParameterCheck, [done = std::move (done)] (int type, void* data, unsigned long size) {
+    readGlobalsBeforePreset ([done = std::move (done)] (int type, void* data, unsigned long size) {
         if (type == 2 && data != nullptr && size == (unsigned long) framingB::globalParameterSize)
             done (static_cast<const uint8_t*> (data)[framingB::global::currentSlot]);
     });
+}
+
+void KivMidiTransmissionBorel::readGlobalsBeforePreset (Completion done)
+{
+    ownerReadsPreset = true;
+    queue (request::getGlobalParameter(), &KivMidiTransmissionBorel::getGlobleParameterCheck, std::move (done));
     ownerReadsPreset = false;
 }
 

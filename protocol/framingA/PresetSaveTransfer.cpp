@@ -90,6 +90,9 @@ private:
     /** Ends a save that cannot be read back (the ports closed): not done, which a save the lost
         connection cut leaves to the report after the reconnect. */
     void cannotReadBack() { finish (writecheck::Ending::notDone, false); }
+    /** Whether region `i` of the list is a save as's copy or the IR it carries, not a part of
+        the preset. */
+    bool isCopy (size_t i) const { return i < written.size() && (written[i].overwrittenLater || written[i].withPrevious); }
     /** What an accepted save leaves to do once the device's state has been read back. */
     struct AfterSave
     {
@@ -340,7 +343,7 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::verified (bool read)
             // done. A part that landed makes the refusal a garbled acceptance: not known.
             bool partLanded = false;
             for (size_t i = 0; i < written.size(); ++i)
-                if (written[i].namedAnswer && std::find (finding.notHeld.begin(), finding.notHeld.end(), i) == finding.notHeld.end()
+                if (! isCopy (i) && std::find (finding.notHeld.begin(), finding.notHeld.end(), i) == finding.notHeld.end()
                     && written[i].bytes.sent != written[i].bytes.before)
                     partLanded = true;
             finish (*trouble == stepRefused && ! partLanded ? writecheck::Ending::notDone : writecheck::Ending::notKnown, false);
@@ -370,12 +373,7 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::verified (bool read)
             // device's copy of the source: the preset's parts go once more and the slot is read
             // again. A copy that did not land (its answer, naming nothing, a repeat) goes again
             // first.
-            const bool copyLost = std::any_of (finding.notHeld.begin(), finding.notHeld.end(),
-                                               [this] (size_t i) {
-                                                   // the copy and the IR it carries, not a part
-                                                   return i < written.size() && ! written[i].namedAnswer
-                                                          && (written[i].overwrittenLater || written[i].withPrevious);
-                                               });
+            const bool copyLost = std::any_of (finding.notHeld.begin(), finding.notHeld.end(), [this] (size_t i) { return isCopy (i); });
             ++round;
             answered = -1;
             next = save.copyFrom >= 0 && ! copyLost ? 1 : 0;

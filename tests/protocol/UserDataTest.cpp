@@ -1,7 +1,6 @@
 #include "ProtocolTestSupport.h"
 #include "protocol/framingA/UserDataOstra.h"
 #include "protocol/framingA/UserDataOstraPlus.h"
-#include "protocol/framingA/UserDataCindra.h"
 #include "protocol/codec/FramingARequests.h"
 #include "link/NotificationId.h"
 
@@ -742,12 +741,11 @@ TEST (UserData, LiveEditsAgainstTheStoredPreset)
     EXPECT_FALSE (m.editedBeyondLiveEdits (stored));
     EXPECT_TRUE (m.liveEditsFrom (std::vector<uint8_t> (3), 0).empty()) << "a group of another size";
 
-    // Where that byte is no form of the device's own, it is set by no message: only a Save keeps it.
-    UserDataCindra c;
-    const auto cStored = c.getEditBuffer();
-    auto beyond = cStored;
-    beyond[(size_t) c.traits.scene.size - 1] ^= 1;
-    ASSERT_TRUE (c.setEditBuffer (beyond));
-    EXPECT_TRUE (c.editedBeyondLiveEdits (cStored));
+    // The byte before it is set by no message and kept in no form of the device's own: only a
+    // Save keeps it.
+    auto beyond = m.getEditBuffer();
+    beyond[(size_t) t.scene.size - 2] ^= 1;
+    ASSERT_TRUE (m.setEditBuffer (beyond));
+    EXPECT_TRUE (m.editedBeyondLiveEdits (stored));
     lumen::test::pumpFor (10);
 }
