@@ -9,8 +9,8 @@
 #include "link/DeviceTime.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
-#include "protocol/ProtocolHost.h"
 #include "protocol/RequestHold.h"
+#include "protocol/WriteConfirmation.h"
 #include "protocol/borel/KivMidiTransmissionBorel.h"
 #include "protocol/borel/UserDataBorel.h"
 #include "protocol/codec/FramingB.h"
@@ -134,7 +134,7 @@ public:
             ++r->sends;
             for (auto& row : usbRows)
                 sendNow (row, usb (row.which));
-            queueRead (r, 0);
+            queueRead (r);
         });
     }
 
@@ -160,6 +160,8 @@ private:
         std::shared_ptr<void> hold;    ///< the operation the run's read-back belongs to
     };
     const std::shared_ptr<Run> run = std::make_shared<Run>();
+    /** The run's confirmations under way (their delayed steps die with the facet). */
+    TransferRuns confirmations;
 
     /** The device's answer to a read-back, taken on the MIDI input thread. */
     struct Answer
@@ -233,7 +235,7 @@ private:
             if (r->hold != nullptr)
             {
                 const RequestHold hold (r->hold);
-                queueRead (r, 0);
+                queueRead (r);
                 return;
             }
             // The run started beside another operation: its read-back waits for that one's end
@@ -245,7 +247,7 @@ private:
                 if (auto again = weak.lock(); again != nullptr && again->active && ! again->reading)
                 {
                     again->hold = RequestHold::current();
-                    queueRead (again, 0);
+                    queueRead (again);
                 }
             }, [this, weak] {
                 if (auto again = weak.lock(); again != nullptr && again->active)
@@ -254,63 +256,81 @@ private:
         });
     }
 
-    /** Reads the global parameters back behind the controllers sent (the link sends in order);
-        `attempt` 1 is the read once more of a block that did not hold what was sent. */
-    void queueRead (const std::shared_ptr<Run>& r, int attempt)
+    /** Confirms the controllers of the run sent so far: the global parameters are read back
+        once behind them (the link sends in order) and judged with the run's write list. The
+        mirror takes the answer by its read rule (a USB value the user changed or stored since
+        the read was asked stays the user's); nothing is sent again: a block without what was
+        sent, read twice, tells that the device lacks it, no block that it is not known, and
+        either way the panel shows what the device holds. */
+    void queueRead (const std::shared_ptr<Run>& r)
     {
         r->reading = true;
-        if (attempt == 0)
-            r->shown = usbBytes();
-        m().askUsbReadBack();
+        r->shown = usbBytes();
         const int asked = r->sends;
+        std::vector<uint8_t> was, sent;
+        for (int b : r->bytes)
+        {
+            const size_t u = (size_t) (b - framingB::global::usbRouting);
+            was.push_back (u < r->before.size() ? r->before[u] : 0);
+            sent.push_back (m().getGlobalParameter (b));
+        }
         auto answer = std::make_shared<Answer>();
-        Operations::afterReads ([answer] {
+        WriteConfirmation::Steps s;
+        // The controllers have gone already, and nothing answers them.
+        s.send = [] (std::function<void()> answered) { answered(); };
+        s.list = [list = writelist::settingsControllers (r->bytes, was, sent)] { return list; };
+        s.reads.queue = [answer] (const writecheck::Written&) {
+            {
+                const std::lock_guard<std::mutex> l (answer->lock);
+                answer->block.reset();
+            }
+            m().askUsbReadBack();
             protocol().readGlobalParameters ([answer] (const framingB::GlobalParameters& g) {
                 const std::lock_guard<std::mutex> l (answer->lock);
                 answer->block = g;
             });
-        }, [this, weak = std::weak_ptr<Run> (r), answer, asked, attempt] {
-            if (auto again = weak.lock())
-                judge (again, *answer, asked, attempt);
-        });
-    }
-
-    /** The read-back has left the link's queue (message thread): the mirror holds what the
-        device does, but for what the user sent since the read was asked. Where the device does
-        not hold what was last sent, nothing is sent again: the user is told the write may not
-        have completed and the panel shows the device's values. */
-    void judge (const std::shared_ptr<Run>& r, Answer& answer, int asked, int attempt)
-    {
-        r->reading = false;
+        };
+        // The read's answer names nothing either: an earlier read's, come again in its place,
+        // reads the same. A block without what was sent is read once more before the doubt is
+        // told.
+        s.rereadSource = [queue = s.reads.queue] { queue ({}); };
+        s.reads.now = [answer] (const writecheck::Written& w) -> std::optional<std::vector<uint8_t>> {
+            std::optional<framingB::GlobalParameters> read;
+            {
+                const std::lock_guard<std::mutex> l (answer->lock);
+                read = answer->block;
+            }
+            if (! read.has_value() || w.area != writecheck::Written::Area::settings || w.offset >= read->size())
+                return std::nullopt;
+            // A value the user sent again since the read was asked is the next read's to judge:
+            // where every value still awaited reads back, the run holds what it sent.
+            if (m().usbSettingsHold (*read))
+                return w.bytes.sent;
+            return std::vector<uint8_t> { (*read)[w.offset] };
+        };
+        s.open = [hold = r->hold] (const std::function<void()>& fn) {
+            const RequestHold h (hold);
+            fn();
+        };
         // Cut by a lost connection: its news tells what the device holds after the reconnect.
         // Gone without an operation to tell it: the connect reads what the device holds.
-        if (ops().cutByLostConnection() || ! linkOpen())
-            return finish (*r);
-        std::optional<framingB::GlobalParameters> read;
-        {
-            const std::lock_guard<std::mutex> l (answer.lock);
-            read = answer.block;
-        }
-        const bool holds = read.has_value() && m().usbSettingsHold (*read);
-        // An answer to an earlier read of the block, come again in place of this one's, reads
-        // the same as this one's: a block without what was sent is read once more before the
-        // doubt is told.
-        if (read.has_value() && ! holds && attempt == 0)
-        {
-            const RequestHold hold (r->hold);
-            return queueRead (r, 1);
-        }
-        m().endUsbReadBack();
-        // Read back without what was sent: the device lacks it. No block came back: whether it
-        // holds it is not known. Either way the panel shows what the device holds.
-        if (! holds)
-            ProtocolHost::get().showFailure (read.has_value() ? ProtocolHost::Failure::operationNotDone : ProtocolHost::Failure::operationUncertain);
-        if (usbBytes() != r->shown)
-            juce::KivMessageManager::postNotification (NOTIFY_SYSTEM_SETTINGS, nullptr, 0);
-        // Sent again since the read was asked: the run reads once more after those.
-        if (r->sends != asked)
-            return settleThenRead();
-        finish (*r);
+        s.cut = [this] { return ops().cutByLostConnection() || ! linkOpen(); };
+        s.ended = [this, weak = std::weak_ptr<Run> (r), asked] (std::optional<writecheck::Ending> e) {
+            auto again = weak.lock();
+            if (again == nullptr)
+                return;
+            again->reading = false;
+            if (! e)
+                return finish (*again);
+            m().endUsbReadBack();
+            if (usbBytes() != again->shown)
+                juce::KivMessageManager::postNotification (NOTIFY_SYSTEM_SETTINGS, nullptr, 0);
+            // Sent again since the read was asked: the run reads once more after those.
+            if (again->sends != asked)
+                return settleThenRead();
+            finish (*again);
+        };
+        WriteConfirmation::start (confirmations, std::move (s));
     }
 
     static void finish (Run& r)

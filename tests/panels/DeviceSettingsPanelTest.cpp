@@ -578,6 +578,49 @@ TEST_F (BorelSettings, AReadBackShowsTheDevicesValuesButNeverOnesOlderThanTheUse
     }
 }
 
+TEST_F (BorelSettings, AnAnswerFaultOnTheReadBackEndsInAnEndingTrueOfTheDevice)
+{
+    using Usb = device::SettingsDevice::Usb;
+    using F = ProtocolHost::Failure;
+    // The device takes the recording level 20; only the read-back's answer goes wrong.
+    struct Case
+    {
+        const char* what;
+        SimFault fault;
+        bool uncertain;   ///< told that the device did not confirm the change
+    };
+    const Case cases[] = { { "answer lost", SimFault::silence(), true },
+                           { "answer garbled every time", SimFault::corrupt (4), true },
+                           { "answer garbled once", SimFault::corrupt (4, 1), false },
+                           { "answer after the link's wait", SimFault::afterNext (1), false },
+                           { "an earlier answer in its place", SimFault::stale (1), false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        setGlobals (0, 12, 12);
+        // An earlier read of the block, answered with the level before the change.
+        bool earlier = false;
+        KivMidiTransmissionBorel::GetInstancePtr()->readGlobalParameters ([&] (const framingB::GlobalParameters&) { earlier = true; });
+        ASSERT_TRUE (pumpUntil ([&] { return earlier; }, 5000));
+        ASSERT_TRUE (settled());
+        host->failures.clear();
+        KivSettingPanel panel;
+        device.setFault (SimRequest::systemSettingsRead, c.fault);
+        panel.fader (C::recordFader)->setVolume (20, true);
+        ASSERT_TRUE (settled());
+        ASSERT_TRUE (drainDeferred());
+        EXPECT_EQ (device.getState().systemSettings[5], 20);
+        EXPECT_EQ (settingsparts::settingsOf (DEVICE_ID_BOREL).usb (Usb::record), 20);
+        EXPECT_EQ (panel.fader (C::recordFader)->getVolume(), 20);
+        EXPECT_EQ (std::count (host->failures.begin(), host->failures.end(), F::operationUncertain), c.uncertain ? 1 : 0);
+        EXPECT_EQ (std::count (host->failures.begin(), host->failures.end(), F::operationNotDone), 0)
+            << "the device holds the change";
+        device.clearFaults();
+        panel.logicCancel();
+        controlChanges();
+    }
+}
+
 TEST_F (BorelSettings, OkStoresAndSendsCancelResendsTheStoredValues)
 {
     using CC = std::vector<std::pair<int, int>>;

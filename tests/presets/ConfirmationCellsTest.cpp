@@ -74,15 +74,20 @@ struct Cell
     Kind kind;
     Fault fault;
     bool staleSource = false;   ///< the program's copy of the source IR has other samples than the device's, under its name
+    lumen::sim::SimAnswerForm form = lumen::sim::SimAnswerForm::standard;
 };
 
 std::string cellName (const ::testing::TestParamInfo<Cell>& info)
 {
     const auto& c = info.param;
-    return std::string (c.model.name) + "_" + device::Operations::nameOf (c.kind) + "_" + nameOf (c.fault) + (c.staleSource ? "_StaleSource" : "");
+    return std::string (c.model.name) + "_" + lumen::sim::describe (c.form) + "_" + device::Operations::nameOf (c.kind) + "_" + nameOf (c.fault)
+           + (c.staleSource ? "_StaleSource" : "");
 }
 
-void PrintTo (const Cell& c, std::ostream* os) { *os << c.model.name << device::Operations::nameOf (c.kind) << nameOf (c.fault); }
+void PrintTo (const Cell& c, std::ostream* os)
+{
+    *os << c.model.name << lumen::sim::describe (c.form) << device::Operations::nameOf (c.kind) << nameOf (c.fault);
+}
 
 std::vector<Cell> cells()
 {
@@ -100,9 +105,12 @@ std::vector<Cell> cells()
                 // The MIDI map's table is answered by nothing: only its loss is a fault of it.
                 if (kind == Kind::midiMapApply && f != Fault::none && f != Fault::lost)
                     continue;
-                all.push_back ({ m, kind, f });
-                if (kind == Kind::irPaste || kind == Kind::irApply)
-                    all.push_back ({ m, kind, f, true });
+                for (auto form : { lumen::sim::SimAnswerForm::standard, lumen::sim::SimAnswerForm::minimal, lumen::sim::SimAnswerForm::longest })
+                {
+                    all.push_back ({ m, kind, f, false, form });
+                    if (kind == Kind::irPaste || kind == Kind::irApply)
+                        all.push_back ({ m, kind, f, true, form });
+                }
             }
         }
     }
@@ -127,6 +135,7 @@ struct ConfirmationCells : SimShellFixture, ::testing::WithParamInterface<Cell>
         SimShellFixture::SetUp();
         const auto& c = GetParam();
         auto made = c.model.makeDevice();
+        made->setAnswerForm (c.form);
         made->withState ([this, &c] (lumen::sim::SimDeviceState& s) {
             current = s.currentPreset();
             other = current == 0 ? 1 : 0;
