@@ -38,7 +38,7 @@ TEST (BorelLink, ConnectMirrorsTheDevice)
     BorelLink link (device);
     ASSERT_TRUE (link.connect()) << device.dumpLog();
     EXPECT_EQ (device.requestCount (K::presetRead), 72);
-    EXPECT_EQ (device.requestCount (K::currentPresetRead), 1);
+    EXPECT_EQ (device.requestCount (K::currentPresetRead), 1) << device.dumpLog();
     link.expectMirrorEqualsDevice();
     EXPECT_EQ (link.proto.mirror.getCurrentPresetName().toStdString(), borel::presetName (device.getState().editBuffer));
     EXPECT_EQ (link.proto.mirror.getUserPresetName (5), "Eighteen Chars Max");
