@@ -81,8 +81,8 @@ public:
 
     /** The regions of `list` read by one read each: the first of every area and slot. */
     static List regionsToRead (const List& list);
-    /** How a judged list ends: `answered`, whether the device answered the write. Null where
-        the list does not hold and another step is due (a source to read again, a write again). */
+    /** How a judged list ends where no further step is due (a source to read again, a write
+        again): `answered`, whether the device answered the write. */
     static Ending endingOf (const writecheck::Finding& finding, bool answered);
 
 private:
