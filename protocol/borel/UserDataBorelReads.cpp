@@ -121,7 +121,8 @@ bool UserDataBorel::takeGlobalRead (const framingB::GlobalParameters& block, Rea
     });
     const int now = globalParameters[slotByte];
     bankFlag = traits::borel.bankFlagOf (now);
-    return now != before && inside (presetTable, now);
+    // The connection's own read of the current preset is still to come: it shows the device.
+    return now != before && inside (presetTable, now) && ! editOrigin.awaitsConnectionRead();
 }
 
 ReadStamps::Stamp UserDataBorel::askStoredRead() const
