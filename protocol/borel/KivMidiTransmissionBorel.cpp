@@ -740,20 +740,29 @@ void KivMidiTransmissionBorel::handleIncomingMidiMessage (juce::MidiInput*, cons
             if (schedule)
                 later ([this] {
                     int chosen;
-                    bool overtaken;
+                    uint32_t answersAtChoice;
                     std::chrono::steady_clock::time_point arrived;
                     {
                         const juce::ScopedLock sl (stateLock);
                         chosen = latestChosenPreset;
                         arrived = presetChoiceArrived;
                         presetChoiceScheduled = false;
-                        overtaken = standAnswers.load() != standAnswersAtChoice;
+                        answersAtChoice = standAnswersAtChoice;
                     }
                     // An answer that carries what the choice loads (the current preset with its
                     // slot), taken since the choice arrived, is newer than it: the mirror keeps it.
-                    // The global parameters name the slot alone and overtake nothing.
-                    if (! overtaken)
-                        applyControlChange (framingB::controller::presetSelect, chosen);
+                    // The global parameters name the slot alone and overtake nothing. Judged in
+                    // the mirror's step that applies the choice: an answer counts before it is
+                    // taken, so one taken after the test finds the choice applied and wins.
+                    bool due = false;
+                    const bool changed = mirror.changeCurrentPreset (chosen, [this, answersAtChoice, &due] {
+                        due = standAnswers.load() == answersAtChoice;
+                        return due;
+                    });
+                    if (changed)
+                        buspost::presetRecalled (PresetRecallOrigin::device);
+                    if (due)
+                        buspost::nowInt (NOTIFY_DEVICE_CC, framingB::controller::presetSelect << 8 | chosen);
                     // An edit of ours that crossed the device's choice landed on the preset the
                     // device chose (or was dropped by it) while the mirror applied it to the one
                     // before, and a preset we chose may have gone over the device's choice: the

@@ -171,12 +171,13 @@ int KivMidiTransmissionBorel::takeCurrentPreset (const juce::MidiMessage& m, con
     // read again behind them.
     // A preset selected since it was asked (ours, or the device's choice applied) leaves the
     // answer behind it too: the device is read again.
+    // The answer left the device after every choice whose message came before it: it overtakes
+    // them, counted before it is taken (a choice applied in between is taken over by it).
+    ++standAnswers;
     using Read = UserDataBorel::CurrentRead;
     const auto read = mirror.takeCurrentPresetRead (d->slot, d->preset, editsBehind, asked, blockReportsAt);
     if (read != Read::taken)
         later ([this] { readBackCurrentPreset(); });
-    if (read != Read::stale)
-        ++standAnswers;
     if (head != nullptr && head->completion)
         head->completion (2, nullptr, 0);
     return SEND_CHECK_DONE;

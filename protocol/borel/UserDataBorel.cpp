@@ -107,10 +107,12 @@ void UserDataBorel::originAfterReadLocked (const framingB::Preset& read)
         anchorEditOriginLocked (slot);
 }
 
-bool UserDataBorel::changeCurrentPreset (int slot)
+bool UserDataBorel::changeCurrentPreset (int slot, const std::function<bool()>& stillDue)
 {
     {
         const juce::ScopedLock sl (lock);
+        if (stillDue && ! stillDue())
+            return false;
         if (slot < 0 || slot == globalParameters[framingB::global::currentSlot] || slot >= (int) presetTable.size())
             return false;
         setCurrentPresetSlotLocked (slot);

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -96,8 +97,10 @@ public:
     /** What a read asked "now" carries: nothing moved after it. */
     static constexpr ReadStamps::Stamp noneMovedSince = ~ReadStamps::Stamp (0);
     /** Makes a stored preset current; false (nothing changed) when it is current already, not
-        in the table, or the table is empty. */
-    bool changeCurrentPreset (int slot);
+        in the table, or the table is empty. `stillDue`, where given, is asked first under the
+        mirror's lock, so that no read is taken between it and the change: false leaves
+        everything as it is (a device's choice an answer taken since has overtaken). */
+    bool changeCurrentPreset (int slot, const std::function<bool()>& stillDue = {});
     /** The edit buffer as saveAsCurrentPreset stores it: a block not in use (switched off in the
         editor) is stored empty (block byte 0). A stored preset holds either a block's model or its
         off state, never both, and a block the user switched off must be off after a recall. */

@@ -76,10 +76,12 @@ void KivMidiTransmissionFramingA::applyProgramChanges()
     std::vector<int> programs;
     int latest;
     bool overtaken;
+    uint32_t answersAtProgram;
     std::chrono::steady_clock::time_point arrived;
     {
         const juce::ScopedLock sl (stateLock);
-        overtaken = stateAnswers.load() != stateAnswersAtProgram;
+        answersAtProgram = stateAnswersAtProgram;
+        overtaken = stateAnswers.load() != answersAtProgram;
         programs.swap (programsArrived);
         latest = latestProgram;
         arrived = programsFirstArrived;
@@ -105,8 +107,10 @@ void KivMidiTransmissionFramingA::applyProgramChanges()
                                           [before, stored] (int p) { return p != before && p >= 0 && p < stored; });
     // A device-state answer taken since the program change arrived is newer than it (a
     // selection of ours the device made after its own choice): the mirror keeps that answer.
+    // Judged again in the mirror's step that applies the choice: an answer counts before it is
+    // taken, so one taken after that test finds the choice applied and wins.
     if (! overtaken && latest >= 0)
-        applyProgramChange (latest, leftCurrent);
+        applyProgramChange (latest, leftCurrent, [this, answersAtProgram] { return stateAnswers.load() == answersAtProgram; });
     {
         const juce::ScopedLock sl (stateLock);
         programBeingApplied = -1;
@@ -142,18 +146,18 @@ void KivMidiTransmissionFramingA::rereadIRRecord (uint8_t slot)
     });
 }
 
-bool KivMidiTransmissionFramingA::followPresetChoice (int slot, bool evenIfCurrent)
+bool KivMidiTransmissionFramingA::followPresetChoice (int slot, bool evenIfCurrent, const std::function<bool()>& stillDue)
 {
-    if (! mirror.changeCurrentPreset (slot, evenIfCurrent))
+    if (! mirror.changeCurrentPreset (slot, evenIfCurrent, stillDue))
         return false;
     if (mirror.forgetResetPresetIR (slot))
         rereadIRRecord ((uint8_t) slot);
     return true;
 }
 
-void KivMidiTransmissionFramingA::applyProgramChange (int p, bool evenIfCurrent)
+void KivMidiTransmissionFramingA::applyProgramChange (int p, bool evenIfCurrent, const std::function<bool()>& stillDue)
 {
-    if (followPresetChoice (p, evenIfCurrent))
+    if (followPresetChoice (p, evenIfCurrent, stillDue))
         buspost::presetRecalled (PresetRecallOrigin::device);
 }
 

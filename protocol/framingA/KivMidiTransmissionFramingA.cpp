@@ -677,8 +677,9 @@ int KivMidiTransmissionFramingA::getDeviceStateCheck (const juce::MidiMessage& m
     for (int i = 0; i < traits.deviceStateSize; ++i)
         if (const int from = traits.stateFromReply[i]; from >= 0)
             reported[(size_t) i] = (*reply)[(size_t) from];
-    mirror.takeDeviceState (reported);
+    // Counted before it is taken: a device choice applied after the count finds it and yields.
     ++stateAnswers;
+    mirror.takeDeviceState (reported);
     if (traits.sceneStateByte >= 0)
         buspost::laterIds ({ NOTIFY_PRESET_EDITED });
     if (head != nullptr && head->completion)
@@ -691,9 +692,9 @@ int KivMidiTransmissionFramingA::setDeviceStateCheck (const juce::MidiMessage& m
     const auto state = reply::deviceState (view (m), 2);
     if (! state)
         return SEND_CHECK_NOT_MINE;
+    ++stateAnswers;
     mirror.setDeviceStateByte (1, (*state)[1]);
     mirror.changeCurrentPreset ((*state)[0]);   // refuses a slot outside the table
-    ++stateAnswers;
     buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED });
     return SEND_CHECK_DONE;
 }

@@ -168,8 +168,10 @@ public:
     /** The program follows a preset chosen on the device or asked of it: the mirror makes the
         stored preset current (again, with `evenIfCurrent`), and when the device reset that
         preset with its IR, the IR's record is read again. False, nothing changed, for the
-        current slot (unless `evenIfCurrent`) or a slot outside the table. Message thread. */
-    bool followPresetChoice (int slot, bool evenIfCurrent = false);
+        current slot (unless `evenIfCurrent`) or a slot outside the table, or where
+        `stillDue` (asked in the mirror's step) says an answer has overtaken the choice. Message
+        thread. */
+    bool followPresetChoice (int slot, bool evenIfCurrent = false, const std::function<bool()>& stillDue = {});
     void getAllIRCrcAndName();
     void getCollectionAllIRCrcAndName();
     /** Reads a preset slot's IR samples back. With `saveAsWav` the read is a WAV export of its
@@ -606,7 +608,7 @@ private:
     void applyControlChange (int controller, int value);
     /** The program changes that arrived since the last call (message thread). */
     void applyProgramChanges();
-    void applyProgramChange (int program, bool evenIfCurrent);
+    void applyProgramChange (int program, bool evenIfCurrent, const std::function<bool()>& stillDue = {});
     /** Reads a preset slot's IR record again unless a read of it is queued and unanswered. */
     void rereadIRRecord (uint8_t slot);
     void handleNotice (const uint8_t subject, const uint8_t op, const std::array<uint8_t, 6>& d);

@@ -168,10 +168,12 @@ void UserDataFramingA::setCurrentSceneIndex (uint8_t scene)
     presetEditedLater();
 }
 
-bool UserDataFramingA::changeCurrentPreset (int slot, bool evenIfCurrent)
+bool UserDataFramingA::changeCurrentPreset (int slot, bool evenIfCurrent, const std::function<bool()>& stillDue)
 {
     {
         const juce::ScopedLock sl (lock);
+        if (stillDue && ! stillDue())
+            return false;
         if (slot < 0 || (slot == deviceState[0] && ! evenIfCurrent) || ! isStoredSlot (slot))
             return false;
         deviceState[0] = (uint8_t) slot;

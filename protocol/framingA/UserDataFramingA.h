@@ -9,6 +9,7 @@
 
 #include <juce_core/juce_core.h>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <utility>
@@ -185,8 +186,11 @@ public:
     void setCurrentSceneIndex (uint8_t scene);
     /** Makes a stored preset current; false (nothing changed) when it is current already or no
         slot. `evenIfCurrent`: the current slot is loaded again from its stored copy too (the
-        device went to another preset and came back, throwing its edit away). */
-    bool changeCurrentPreset (int slot, bool evenIfCurrent = false);
+        device went to another preset and came back, throwing its edit away). `stillDue`, where
+        given, is asked first under the mirror's lock, so that no read is taken between it and
+        the change: false leaves everything as it is (a device's choice an answer taken since
+        has overtaken). */
+    bool changeCurrentPreset (int slot, bool evenIfCurrent = false, const std::function<bool()>& stillDue = {});
     void setCurrentPresetName (const uint8_t* name, uint8_t length);
     void syncPresetGroup (SYNC_SCENE_TYPE type);
     /** The CC number of a block parameter (MODULE_SWITCH: the block byte's), 0 for none. */
