@@ -1354,7 +1354,7 @@ struct CrossingFaultMatrix : ::testing::TestWithParam<CrossingCell>
         if (crossing != Crossing::lateAfterWait)
             return;
         EXPECT_EQ (device.requestCount (kind), 1) << "sent once";
-        EXPECT_EQ (failures (ProtocolHost::Failure::operationUncertain), 1) << "the user is told";
+        EXPECT_EQ (failures (ProtocolHost::Failure::operationUncertain), 1) << "the user is told" << device.dumpLog();
     }
 };
 } // namespace
@@ -1427,7 +1427,7 @@ TEST_P (CrossingFaultMatrix, ProgramAndDeviceAgreeAndSuccessOnlyWhereDone)
             if (crossing == Crossing::lateAfterWait)
             {
                 EXPECT_EQ (device.requestCount (K::swap), 1) << "a swap taken twice is undone";
-                EXPECT_EQ (failures (ProtocolHost::Failure::operationUncertain), 1) << "the user is told";
+                EXPECT_EQ (failures (ProtocolHost::Failure::operationUncertain), 1) << "the user is told" << device.dumpLog();
             }
             if (stale)
             {
@@ -1436,7 +1436,7 @@ TEST_P (CrossingFaultMatrix, ProgramAndDeviceAgreeAndSuccessOnlyWhereDone)
                 EXPECT_EQ (device.getState().presets[(size_t) source], beforeSwap.presets[(size_t) source]) << "the device lost the swap";
                 EXPECT_EQ (device.getState().presetIrs[(size_t) source].record, beforeSwap.presetIrs[(size_t) source].record);
                 EXPECT_EQ (device.requestCount (K::swap), 2) << "sent once";
-                EXPECT_EQ (failures (ProtocolHost::Failure::operationUncertain), 1) << "the user is told";
+                EXPECT_EQ (failures (ProtocolHost::Failure::operationUncertain), 1) << "the user is told" << device.dumpLog();
                 // The program's cached IR of each slot is what the device holds there, or gone to be
                 // read again.
                 for (int slot : { source, target })
@@ -1485,7 +1485,7 @@ TEST_P (CrossingFaultMatrix, ProgramAndDeviceAgreeAndSuccessOnlyWhereDone)
                 {
                     EXPECT_EQ (result, 0);
                     EXPECT_EQ (device.requestCount (K::presetWrite), road == Road::saveAs ? 0 : target.skip + 1);
-                    EXPECT_EQ (failures (ProtocolHost::Failure::operationUncertain), 1) << "the user is told";
+                    EXPECT_EQ (failures (ProtocolHost::Failure::operationUncertain), 1) << "the user is told" << device.dumpLog();
                 }
             }
             break;
