@@ -298,8 +298,8 @@ int KivMidiTransmissionFramingA::deleteIRCheck (const juce::MidiMessage& m, cons
         return SEND_CHECK_NOT_MINE;
     if (*slot >= traits.presetCount)
         return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
-    mirror.forgetPresetIR (*slot, irimport::deletedRecord());
-    buspost::laterIds ({ NOTIFY_IR_NAME_CHANGED, NOTIFY_PRESET_IR_DELETED, NOTIFY_CABINET_PARAMS_CHANGED });
+    // An earlier deletion's answer, repeated, reads the same: the answer moves nothing, and the
+    // caller reads the slot back before the mirror and the cache follow the device.
     if (head != nullptr && head->completion)
         head->completion (2, nullptr, 0);
     return SEND_CHECK_DONE;
@@ -312,9 +312,7 @@ int KivMidiTransmissionFramingA::deleteCollectionIRCheck (const juce::MidiMessag
         return SEND_CHECK_NOT_MINE;
     if (*slot >= traits.collectionIRCount)
         return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
-    mirror.forgetCollectionIR (*slot, irimport::deletedRecord());
-    const uint8_t deleted = *slot;
-    buspost::later ([deleted] { buspost::nowByte (NOTIFY_LIBRARY_IR_DELETED, deleted); });
+    // As a preset's: the caller's read-back moves the mirror.
     if (head != nullptr && head->completion)
         head->completion (2, nullptr, 0);
     return SEND_CHECK_DONE;

@@ -195,8 +195,10 @@ public:
         `done (false)` is called, once. `done` runs on the message thread. Any thread. */
     void uploadCapture (uint8_t headerByte, uint8_t slot, uint8_t type, const uint8_t* info128,
                         const float* filter1, const float* filter2, std::function<void (bool)> done);
-    /** Empties a capture slot (the 177-byte delete message, checked by deleteBlackBox_Check). */
-    void deleteBlackBox (uint8_t headerByte, uint8_t slot);
+    /** Empties a capture slot (the 177-byte delete message, checked by deleteBlackBox_Check).
+        Its answer names nothing: `answered` (MIDI input thread) learns that one came, and the
+        caller reads the slot back to know whether the device emptied it. */
+    void deleteBlackBox (uint8_t headerByte, uint8_t slot, Completion answered = {});
 
     //==============================================================================
     // IR upload, import and deletion (message thread). Slots outside the model's tables
