@@ -131,7 +131,10 @@ void KivMidiTransmissionFramingA::deleteIR (uint8_t slot, Completion answered)
     // Each of these IR writes goes out once: unanswered within the link's wait it may still
     // have been done, and what it touched is read back.
     // A caller that confirms the delete (`answered`) reads it back and tells it, answered or not.
+    // Without one, the answer still moves nothing: the slot's record is read back.
     const bool confirmed = answered != nullptr;
+    if (! confirmed)
+        answered = [this, slot] (int, void*, unsigned long) { rereadIR (false, slot); };
     submitOnce (request::deleteIR (slot), &KivMidiTransmissionFramingA::deleteIRCheck, [this, slot, confirmed] {
         if (! confirmed)
             readBackIRsUncertain ({ slot });
@@ -146,6 +149,8 @@ void KivMidiTransmissionFramingA::deleteCollectionIR (uint8_t slot, Completion a
         return;
     forgetReadback (true, slot);
     const bool confirmed = answered != nullptr;
+    if (! confirmed)
+        answered = [this, slot] (int, void*, unsigned long) { rereadIR (true, slot); };
     submitOnce (request::deleteCollectionIR (slot), &KivMidiTransmissionFramingA::deleteCollectionIRCheck, [this, slot, confirmed] {
         if (! confirmed)
             readBackIRsUncertain ({}, slot);

@@ -261,7 +261,8 @@ public:
     /** The deletes and the paste answer with the slots they name and nothing of what they
         wrote: an answer to an earlier identical request, repeated, reads the same. With
         `answered`, their caller reads back what they wrote and tells the result (the paste's
-        NOTIFY_IR_PASTED included); it learns the answer (2, MIDI input thread). */
+        NOTIFY_IR_PASTED included); it learns the answer (2, MIDI input thread). A delete's
+        answer changes nothing in the mirror: without `answered`, the slot is read back. */
     void deleteIR (uint8_t slot, Completion answered = {});
     void deleteCollectionIR (uint8_t slot, Completion answered = {});
     /** Applies IR library slot `slot` to the current preset, `preset` (-1: none known). The

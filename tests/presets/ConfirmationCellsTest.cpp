@@ -15,6 +15,7 @@
 #include "device/ModelDevice.h"
 #include "device/Operations.h"
 #include "device/PresetLibrary.h"
+#include "link/NotificationId.h"
 #include "device/SettingsDevice.h"
 #include "support/CatalogueModels.h"
 #include "support/LinkSettle.h"
@@ -355,6 +356,7 @@ TEST_P (ConfirmationCells, TellsOnlyWhatTheDeviceHolds)
     const int samplesBefore = samplesRead(), writesBefore = sim->requestCount (write);
     const int infoBefore = sim->requestCount (SimRequest::captureInfoRead), globalsBefore = sim->requestCount (SimRequest::systemSettingsRead);
 
+    const BusRecorder bus;
     setFault (write, c.fault);
     ASSERT_TRUE (start());
     ASSERT_TRUE (pumpUntil ([this] { return ! operations().busy(); }, 60000)) << sim->dumpLog (60);
@@ -376,6 +378,8 @@ TEST_P (ConfirmationCells, TellsOnlyWhatTheDeviceHolds)
         EXPECT_TRUE (holds);
     if (c.fault == Fault::none && ! c.staleSource)
         EXPECT_TRUE (holds && told != notDone && told != notKnown) << "a clean write is told done: " << told;
+    if (bus.count (NOTIFY_PRESET_IR_DELETED) > 0)
+        EXPECT_TRUE (holds) << "the IR views were told of a deletion the device does not hold";
     // The device took it and nothing else went wrong but its answer: where the read-back shows
     // it, the user is not told that it lacks it.
     if (c.staleSource && c.fault == Fault::none)
