@@ -2,6 +2,7 @@
 #include "device/FramingAInstances.h"
 #include "device/BootPictureDevice.h"
 #include "device/CaptureSlotAccess.h"
+#include "device/ConfirmedWrite.h"
 #include "device/DrumLoopDevice.h"
 #include "device/SettingsDevice.h"
 #include "device/EditingDevice.h"
@@ -360,28 +361,25 @@ private:
 
         bool deleteCapture (uint8_t slot) override
         {
-            // Cut by a lost connection, the deletion is told from the slot's info record as read
-            // back.
-            auto ticket = d.operations().start (Operations::Kind::captureDelete,
-                                                writesReport (writelist::captureDelete (slot, d.mirror().getCaptureInfo (slot)),
-                                                              framingAReads (d.mirror(), d.protocol())));
+            // What it writes: the slot's info record loses its name (its filters go with it,
+            // unread). Cut by a lost connection, it is told from the record as read back.
+            const auto writes = writelist::captureDelete (slot, d.mirror().getCaptureInfo (slot));
+            auto ticket = d.operations().start (Operations::Kind::captureDelete, writesReport (writes, framingAReads (d.mirror(), d.protocol())));
             if (! ticket)
                 return false;
-            // Its answer names nothing (a repeat of an earlier one looks the same): once it is
-            // answered (or dropped) the slots' names are read back, once, and the program's
-            // follow the device's. The device takes messages in order, and an info answer is
-            // taken only for the slot it names, so one read shows what the device holds.
-            Operations::afterReads ([this, &ticket, slot] {
-                const Operations::Ticket::Open open (ticket);
-                d.protocol().deleteBlackBox (headerByte(), slot);
-            }, [this, ticket]() mutable {
-                if (d.operations().cutByLostConnection())
-                    return ticket.finish();
-                Operations::afterReads ([this, &ticket] {
-                    const Operations::Ticket::Open open (ticket);
-                    d.protocol().resetAllBlackBoxName();
-                }, [ticket]() mutable { ticket.finish(); });
-            });
+            // Its answer names nothing (a repeat of an earlier one looks the same): the slot's
+            // record is read back and judged before anything is told. Emptied, nothing is said
+            // (the list shows the slot empty); the step tells a slot not emptied or not known.
+            ConfirmedWrite c;
+            c.send = [this, slot] (std::function<void()> answered) {
+                d.protocol().deleteBlackBox (headerByte(), slot, [answered] (int type, void*, unsigned long) {
+                    if (type > 0)
+                        answered();
+                });
+            };
+            c.list = [writes] { return writes; };
+            confirmWrite (confirmations, d.operations(), std::move (ticket), [this] { return framingAReads (d.mirror(), d.protocol()); },
+                          std::move (c));
             return true;
         }
 
@@ -390,6 +388,8 @@ private:
         FramingADevice& d;
         /** The import begun and not yet handed to upload. */
         Operations::Ticket importTicket;
+        /** The deletions under way (their delayed steps die with the facet). */
+        TransferRuns confirmations;
     };
 
     //==============================================================================

@@ -2,6 +2,7 @@
 // mirror and protocol object.
 
 #include "device/IRDevice.h"
+#include "device/ConfirmedWrite.h"
 #include "device/FramingAInstances.h"
 #include "device/MirrorReads.h"
 #include "device/ModelDeviceEditions.h"
@@ -11,9 +12,10 @@
 
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
+#include "protocol/BusPost.h"
 #include "protocol/IRImport.h"
 #include "protocol/ProtocolHost.h"
-#include "protocol/WriteConfirmation.h"
+#include "protocol/TransferRun.h"
 #include "protocol/codec/FramingATraits.h"
 
 #include <cstring>
@@ -271,6 +273,14 @@ public:
                 p().deleteIR ((uint8_t) slot, std::move (completion));
         };
         c.list = [writes] { return writes; };
+        // The answer moves nothing: the read-back brought the slot's record as the device holds
+        // it (its IR gone from the cache). Only a deletion the device holds clears the views.
+        c.done = [library, slot] {
+            if (library)
+                buspost::nowByte (NOTIFY_LIBRARY_IR_DELETED, (uint8_t) slot);
+            else
+                buspost::nowIds ({ NOTIFY_IR_NAME_CHANGED, NOTIFY_PRESET_IR_DELETED, NOTIFY_CABINET_PARAMS_CHANGED });
+        };
         confirm (std::move (ticket), std::move (c));
         return true;
     }
@@ -300,51 +310,13 @@ public:
     }
 
     using Completion = KivMidiTransmissionFramingA::Completion;
+    using Confirmation = ConfirmedWrite;
 
-    /** One write whose answer names nothing of what it wrote, as the confirmation step takes it
-        (WriteConfirmation::Steps): what sends it, its write list, what it leans on, and the news
-        of its success. */
-    struct Confirmation
-    {
-        std::function<void (std::function<void()> answered)> send;
-        std::function<Operations::Writes()> list;
-        std::function<void()> rereadSource;
-        std::function<bool()> mayWriteAgain;
-        std::function<void (writecheck::Ending)> follow;
-        std::function<void()> done;
-    };
-
-    /** Runs `c` through the confirmation step under `ticket`, which it holds until its ending
-        is told (the step tells a write not done or not known; `c.done` tells one done). A later
-        list replaces the cut report. Message thread. */
+    /** Runs `c` through the confirmation step under `ticket`, reading the IR slots back as the
+        framing-A reads do. Message thread. */
     void confirm (Operations::Ticket ticket, Confirmation c)
     {
-        const auto reads = framingAReads (m(), p());
-        WriteConfirmation::Steps s;
-        s.send = std::move (c.send);
-        s.list = [this, ticket, list = std::move (c.list)]() mutable {
-            auto writes = list();
-            ticket.whenCut (writesReport (writes, framingAReads (m(), p())));
-            return writes;
-        };
-        s.reads.queue = reads.queue;
-        s.reads.now = reads.now;
-        s.rereadSource = std::move (c.rereadSource);
-        s.mayWriteAgain = std::move (c.mayWriteAgain);
-        s.follow = std::move (c.follow);
-        s.open = [ticket] (const std::function<void()>& fn) {
-            const Operations::Ticket::Open open (ticket);
-            fn();
-        };
-        s.cut = [this] { return ops.cutByLostConnection(); };
-        s.ended = [ticket, done = std::move (c.done)] (std::optional<writecheck::Ending> e) mutable {
-            if (e == writecheck::Ending::done && done)
-                done();
-            if (e)
-                ticket.told();
-            ticket.finish();
-        };
-        WriteConfirmation::start (confirmations, std::move (s));
+        confirmWrite (confirmations, ops, std::move (ticket), [this] { return framingAReads (m(), p()); }, std::move (c));
     }
 
     /** What moving `sent` into preset `preset`'s IR writes: its record, its samples and, where

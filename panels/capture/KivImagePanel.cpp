@@ -438,7 +438,7 @@ void KivImagePanel::deleteSelected()
 {
     if (! access->deleteCapture (targetSlot()))
         return;
-    // The deletion reads the slots' names back itself once the device has answered it.
+    // The deletion reads the slot back itself and tells where the device did not empty it.
     errorLabel->setText ({}, juce::dontSendNotification);
     disablePanel();
     juce::KivDelayedCalls::callAfterDelay (1000, [safe = juce::Component::SafePointer<KivImagePanel> (this)]

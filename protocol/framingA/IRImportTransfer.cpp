@@ -131,7 +131,10 @@ void KivMidiTransmissionFramingA::deleteIR (uint8_t slot, Completion answered)
     // Each of these IR writes goes out once: unanswered within the link's wait it may still
     // have been done, and what it touched is read back.
     // A caller that confirms the delete (`answered`) reads it back and tells it, answered or not.
+    // Without one, the answer still moves nothing: the slot's record is read back.
     const bool confirmed = answered != nullptr;
+    if (! confirmed)
+        answered = [this, slot] (int, void*, unsigned long) { rereadIR (false, slot); };
     submitOnce (request::deleteIR (slot), &KivMidiTransmissionFramingA::deleteIRCheck, [this, slot, confirmed] {
         if (! confirmed)
             readBackIRsUncertain ({ slot });
@@ -146,6 +149,8 @@ void KivMidiTransmissionFramingA::deleteCollectionIR (uint8_t slot, Completion a
         return;
     forgetReadback (true, slot);
     const bool confirmed = answered != nullptr;
+    if (! confirmed)
+        answered = [this, slot] (int, void*, unsigned long) { rereadIR (true, slot); };
     submitOnce (request::deleteCollectionIR (slot), &KivMidiTransmissionFramingA::deleteCollectionIRCheck, [this, slot, confirmed] {
         if (! confirmed)
             readBackIRsUncertain ({}, slot);
@@ -298,8 +303,8 @@ int KivMidiTransmissionFramingA::deleteIRCheck (const juce::MidiMessage& m, cons
         return SEND_CHECK_NOT_MINE;
     if (*slot >= traits.presetCount)
         return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
-    mirror.forgetPresetIR (*slot, irimport::deletedRecord());
-    buspost::laterIds ({ NOTIFY_IR_NAME_CHANGED, NOTIFY_PRESET_IR_DELETED, NOTIFY_CABINET_PARAMS_CHANGED });
+    // An earlier deletion's answer, repeated, reads the same: the answer moves nothing, and the
+    // caller reads the slot back before the mirror and the cache follow the device.
     if (head != nullptr && head->completion)
         head->completion (2, nullptr, 0);
     return SEND_CHECK_DONE;
@@ -312,9 +317,7 @@ int KivMidiTransmissionFramingA::deleteCollectionIRCheck (const juce::MidiMessag
         return SEND_CHECK_NOT_MINE;
     if (*slot >= traits.collectionIRCount)
         return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
-    mirror.forgetCollectionIR (*slot, irimport::deletedRecord());
-    const uint8_t deleted = *slot;
-    buspost::later ([deleted] { buspost::nowByte (NOTIFY_LIBRARY_IR_DELETED, deleted); });
+    // As a preset's: the caller's read-back moves the mirror.
     if (head != nullptr && head->completion)
         head->completion (2, nullptr, 0);
     return SEND_CHECK_DONE;

@@ -601,11 +601,11 @@ void KivMidiTransmissionFramingA::setBlackBoxInfo (uint8_t headerByte, uint8_t s
     queue (request::setBlackBoxInfo (headerByte, slot, info128), &KivMidiTransmissionFramingA::setBlackBoxInfo_Check);
 }
 
-void KivMidiTransmissionFramingA::deleteBlackBox (uint8_t headerByte, uint8_t slot)
+void KivMidiTransmissionFramingA::deleteBlackBox (uint8_t headerByte, uint8_t slot, Completion answered)
 {
     if (! OperationGate::mayStart())
         return;
-    queue (request::deleteBlackBox (headerByte, slot), &KivMidiTransmissionFramingA::deleteBlackBox_Check);
+    queue (request::deleteBlackBox (headerByte, slot), &KivMidiTransmissionFramingA::deleteBlackBox_Check, std::move (answered));
 }
 
 void KivMidiTransmissionFramingA::afterMidiDataComming (int type, void*, unsigned long)
@@ -850,5 +850,8 @@ int KivMidiTransmissionFramingA::setBlackBoxInfo_Check (const juce::MidiMessage&
 
 int KivMidiTransmissionFramingA::deleteBlackBox_Check (const juce::MidiMessage& m, const SendData* head)
 {
-    return setBlackBoxInfo_Check (m, head);
+    const int result = setBlackBoxInfo_Check (m, head);
+    if (result == SEND_CHECK_DONE && head != nullptr && head->completion)
+        head->completion (2, nullptr, 0);
+    return result;
 }

@@ -197,8 +197,10 @@ public:
         `done (false)` is called, once. `done` runs on the message thread. Any thread. */
     void uploadCapture (uint8_t headerByte, uint8_t slot, uint8_t type, const uint8_t* info128,
                         const float* filter1, const float* filter2, std::function<void (bool)> done);
-    /** Empties a capture slot (the 177-byte delete message, checked by deleteBlackBox_Check). */
-    void deleteBlackBox (uint8_t headerByte, uint8_t slot);
+    /** Empties a capture slot (the 177-byte delete message, checked by deleteBlackBox_Check).
+        Its answer names nothing: `answered` (MIDI input thread) learns that one came, and the
+        caller reads the slot back to know whether the device emptied it. */
+    void deleteBlackBox (uint8_t headerByte, uint8_t slot, Completion answered = {});
 
     //==============================================================================
     // IR upload, import and deletion (message thread). Slots outside the model's tables
@@ -261,7 +263,8 @@ public:
     /** The deletes and the paste answer with the slots they name and nothing of what they
         wrote: an answer to an earlier identical request, repeated, reads the same. With
         `answered`, their caller reads back what they wrote and tells the result (the paste's
-        NOTIFY_IR_PASTED included); it learns the answer (2, MIDI input thread). */
+        NOTIFY_IR_PASTED included); it learns the answer (2, MIDI input thread). A delete's
+        answer changes nothing in the mirror: without `answered`, the slot is read back. */
     void deleteIR (uint8_t slot, Completion answered = {});
     void deleteCollectionIR (uint8_t slot, Completion answered = {});
     /** Applies IR library slot `slot` to the current preset, `preset` (-1: none known). The

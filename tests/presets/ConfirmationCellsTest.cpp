@@ -1,18 +1,21 @@
 // Writes whose answer names nothing of what they wrote, each confirmed by reading its regions back:
 // every such kind of the operations' table, on every framing-A model, under each fault of the
 // device's answer, and where the program's copy of a source IR is not what the device holds
-// under its name. One oracle, from the simulated device's own state and request counts: nothing
+// under its name; on Borel, its USB settings, whose controllers nothing answers. One oracle, from
+// the simulated device's own state and request counts: nothing
 // told done that the device does not hold, nothing told not done that it does, every copy the
 // program keeps equal to the device, each region read once per write that went out, and a
 // plain Save afterwards still saving in place.
 
 #include "tests/shell/SimShellFixture.h"
 #include "tests/presets/IRCaseSupport.h"
+#include "device/CaptureSlotAccess.h"
 #include "device/FramingAInstances.h"
 #include "device/IRDevice.h"
 #include "device/ModelDevice.h"
 #include "device/Operations.h"
 #include "device/PresetLibrary.h"
+#include "link/NotificationId.h"
 #include "device/SettingsDevice.h"
 #include "support/CatalogueModels.h"
 #include "support/LinkSettle.h"
@@ -54,19 +57,31 @@ const char* nameOf (Fault f)
 
 constexpr Fault faults[] = { Fault::none, Fault::answerLost, Fault::writeLost, Fault::answerLate, Fault::garbled, Fault::deviceChoice, Fault::lost };
 
-/** The kinds the confirmation serves, each with the device's message that carries the write. */
-std::optional<SimRequest> writeOf (Kind kind)
+/** The kinds the confirmation serves on `m`, each with the device's message that carries the
+    write; nothing where the model has no such kind, or its answer names what it wrote. */
+std::optional<SimRequest> writeOf (Kind kind, const lumen::test::CatalogueModel& m)
 {
+    if (m.row == nullptr)
+    {
+        // Borel: its USB settings go as controllers, which nothing answers.
+        if (kind == Kind::settingsWrite)
+            return SimRequest::controlChange;
+        return std::nullopt;
+    }
     switch (kind)
     {
-        case Kind::irApply:      return SimRequest::libraryIrApply;
+        case Kind::irApply:      if (m.row->collectionIRCount == 0) return std::nullopt; return SimRequest::libraryIrApply;
         case Kind::irPaste:      return SimRequest::irPaste;
         case Kind::irDelete:     return SimRequest::irDelete;
+        case Kind::captureDelete:if (m.row->captureSlotLimit == 0) return std::nullopt; return SimRequest::captureDelete;
         case Kind::settingsWrite:return SimRequest::systemSettingsWrite;
         case Kind::midiMapApply: return SimRequest::ccTableWrite;
         default:                 return std::nullopt;
     }
 }
+
+/** Whether the cell's write goes as Borel's USB controllers. */
+bool borelUsb (const lumen::test::CatalogueModel& m, Kind kind) { return m.row == nullptr && kind == Kind::settingsWrite; }
 
 struct Cell
 {
@@ -94,11 +109,9 @@ std::vector<Cell> cells()
     std::vector<Cell> all;
     for (const auto& m : lumen::test::catalogueModels())
     {
-        if (m.row == nullptr)
-            continue;   // the other framing's settings run is judged by its own tests
         for (auto kind : device::Operations::kinds)
         {
-            if (! writeOf (kind) || (kind == Kind::irApply && m.row->collectionIRCount == 0))
+            if (! writeOf (kind, m))
                 continue;
             for (auto f : faults)
             {
@@ -134,7 +147,7 @@ struct ConfirmationCells : SimShellFixture, ::testing::WithParamInterface<Cell>
     {
         SimShellFixture::SetUp();
         const auto& c = GetParam();
-        auto made = c.model.makeDevice();
+        auto made = c.model.row != nullptr ? c.model.makeDevice() : simulatedDevice (c.model.sim->modelName);
         made->setAnswerForm (c.form);
         made->withState ([this, &c] (lumen::sim::SimDeviceState& s) {
             current = s.currentPreset();
@@ -154,7 +167,11 @@ struct ConfirmationCells : SimShellFixture, ::testing::WithParamInterface<Cell>
                 target = current;
             }
             if (c.kind == Kind::irDelete)
-                target = current;
+                target = withIR;   // a slot that holds an IR, so that its deletion shows
+            if (c.kind == Kind::captureDelete)
+                for (int i = 0; i < (int) s.captures.size() && target < 0; ++i)
+                    if (! s.captures[(size_t) i].name().empty())
+                        target = i;
             if (c.staleSource && source >= 0)
             {
                 // What the program will cache of the source at the connect...
@@ -169,6 +186,38 @@ struct ConfirmationCells : SimShellFixture, ::testing::WithParamInterface<Cell>
             sim->withState ([this, &c] (lumen::sim::SimDeviceState& s) {
                 (c.kind == Kind::irPaste ? s.presetIrs : s.libraryIrs)[(size_t) source] = freshCopy;
             });
+        if (c.fault == Fault::writeLost && (c.kind == Kind::irDelete || c.kind == Kind::captureDelete))
+            answerOnceBefore();
+    }
+
+    /** The same slot emptied once before, then given back its content on the device and read
+        again by the program: the device has an answer to an earlier deletion of the slot that
+        it can repeat in place of the cell's. */
+    void answerOnceBefore()
+    {
+        const auto& c = GetParam();
+        const auto before = sim->getState();
+        ASSERT_TRUE (start());
+        settle();
+        sim->withState ([&] (lumen::sim::SimDeviceState& s) {
+            if (c.kind == Kind::irDelete)
+                s.presetIrs[(size_t) target] = before.presetIrs[(size_t) target];
+            else
+                s.captures[(size_t) target] = before.captures[(size_t) target];
+        });
+        if (c.kind == Kind::irDelete)
+            device::framingAProtocol (c.model.deviceId)->rereadIR (false, target);
+        else
+            model().captures()->resetAllNames();
+        settle();
+        hideHint();
+        ASSERT_EQ (stateHolds (sim->getState()), false) << "the slot holds its content again";
+    }
+
+    static void hideHint()
+    {
+        if (auto* hint = CommonCode::GetInstancePtr()->getHintPanel())
+            hint->setVisible (false);
     }
 
     lumen::sim::SimIr staleCopy, freshCopy;
@@ -178,6 +227,8 @@ struct ConfirmationCells : SimShellFixture, ::testing::WithParamInterface<Cell>
 
     void setFault (SimRequest write, Fault f)
     {
+        if (borelUsb (GetParam().model, GetParam().kind))
+            return setUsbFault (f);
         switch (f)
         {
             case Fault::none: break;
@@ -190,6 +241,30 @@ struct ConfirmationCells : SimShellFixture, ::testing::WithParamInterface<Cell>
         }
     }
 
+    /** Borel's USB controllers are answered by nothing: a fault of the write is a controller
+        lost, or the device's choice after it; a fault of the answer hits the read of the global
+        parameters that confirms them (lost, an earlier read's answer in its place, late,
+        garbled). */
+    void setUsbFault (Fault f)
+    {
+        switch (f)
+        {
+            case Fault::none: break;
+            case Fault::answerLost:   sim->setFault (SimRequest::systemSettingsRead, SimFault::unanswered (1)); break;
+            case Fault::writeLost:
+                sim->setFault (SimRequest::controlChange, SimFault::silence (1));
+                sim->setFault (SimRequest::systemSettingsRead, SimFault::stale (1));
+                break;
+            case Fault::answerLate:   sim->setFault (SimRequest::systemSettingsRead, SimFault::afterNext (1)); break;
+            case Fault::garbled:      sim->setFault (SimRequest::systemSettingsRead, SimFault::corrupt (-1, 1)); break;
+            case Fault::deviceChoice: sim->setFault (SimRequest::controlChange, SimFault::chooseAfter (other)); break;
+            case Fault::lost:         sim->setFault (SimRequest::controlChange, SimFault::silence (1)); break;
+        }
+    }
+
+    /** Borel's USB settings bytes in the device's global parameters. */
+    static constexpr int usbFirstByte = 4;
+
     /** Starts the cell's operation; false when it did not start. */
     bool start()
     {
@@ -199,8 +274,19 @@ struct ConfirmationCells : SimShellFixture, ::testing::WithParamInterface<Cell>
             case Kind::irApply: return model().irs()->apply (source);
             case Kind::irPaste: return model().irs()->paste (source, target);
             case Kind::irDelete: return model().irs()->deletePresetIR (target);
+            case Kind::captureDelete: return target >= 0 && model().captures()->deleteCapture ((uint8_t) target);
             case Kind::settingsWrite:
             {
+                if (c.model.row == nullptr)
+                {
+                    // As the USB dialog's OK: the three values, each other than the device's.
+                    using Usb = device::SettingsDevice::Usb;
+                    auto& settings = *model().settings();
+                    const auto other = [&settings] (Usb u) { return (uint8_t) (settings.usb (u) == 7 ? 8 : 7); };
+                    sentBlock = { (uint8_t) (settings.usb (Usb::routing) == 0 ? 1 : 0), other (Usb::record), other (Usb::playback) };
+                    settings.storeUsb (sentBlock[0], sentBlock[1], sentBlock[2]);
+                    return true;
+                }
                 auto& settings = *model().settings();
                 // A byte the settings panel writes: the boot picture's choice.
                 const int index = 5;
@@ -225,7 +311,15 @@ struct ConfirmationCells : SimShellFixture, ::testing::WithParamInterface<Cell>
     }
 
     /** Whether the device holds what the cell's write sends, from its own state. */
-    bool deviceHolds (const lumen::sim::SimDeviceState& s) const
+    bool deviceHolds (const lumen::sim::SimDeviceState& s) const { return stateHolds (s); }
+
+    /** The device's USB settings, from its global parameters. */
+    static std::vector<uint8_t> usbOf (const lumen::sim::SimDeviceState& s)
+    {
+        return { s.systemSettings.begin() + usbFirstByte, s.systemSettings.begin() + usbFirstByte + 3 };
+    }
+
+    bool stateHolds (const lumen::sim::SimDeviceState& s) const
     {
         switch (GetParam().kind)
         {
@@ -240,7 +334,8 @@ struct ConfirmationCells : SimShellFixture, ::testing::WithParamInterface<Cell>
                 return s.presetIrs[(size_t) target].record == want.record && s.presetIrs[(size_t) target].samples == want.samples;
             }
             case Kind::irDelete: return s.presetIrs[(size_t) target].crc() == 0;
-            case Kind::settingsWrite: return s.systemSettings == sentBlock;
+            case Kind::captureDelete: return s.captures[(size_t) target].name().empty();
+            case Kind::settingsWrite: return GetParam().model.row == nullptr ? usbOf (s) == sentBlock : s.systemSettings == sentBlock;
             case Kind::midiMapApply: return s.ccTable == sentBlock;
             default: return false;
         }
@@ -252,12 +347,16 @@ TEST_P (ConfirmationCells, TellsOnlyWhatTheDeviceHolds)
     const auto& c = GetParam();
     if (c.kind == Kind::irPaste || c.kind == Kind::irApply)
         ASSERT_GE (source, 0) << "a source IR";
-    const auto write = *writeOf (c.kind);
+    if (c.kind == Kind::captureDelete || c.kind == Kind::irDelete)
+        ASSERT_GE (target, 0) << "a slot with something to delete";
+    const auto write = *writeOf (c.kind, c.model);
     const bool isIR = c.kind == Kind::irApply || c.kind == Kind::irPaste || c.kind == Kind::irDelete;
     const bool library = c.kind == Kind::irApply;
     const auto samplesRead = [this] { return sim->requestCount (SimRequest::irSamplesRead) + sim->requestCount (SimRequest::librarySamplesRead); };
     const int samplesBefore = samplesRead(), writesBefore = sim->requestCount (write);
+    const int infoBefore = sim->requestCount (SimRequest::captureInfoRead), globalsBefore = sim->requestCount (SimRequest::systemSettingsRead);
 
+    const BusRecorder bus;
     setFault (write, c.fault);
     ASSERT_TRUE (start());
     ASSERT_TRUE (pumpUntil ([this] { return ! operations().busy(); }, 60000)) << sim->dumpLog (60);
@@ -279,6 +378,8 @@ TEST_P (ConfirmationCells, TellsOnlyWhatTheDeviceHolds)
         EXPECT_TRUE (holds);
     if (c.fault == Fault::none && ! c.staleSource)
         EXPECT_TRUE (holds && told != notDone && told != notKnown) << "a clean write is told done: " << told;
+    if (bus.count (NOTIFY_PRESET_IR_DELETED) > 0)
+        EXPECT_TRUE (holds) << "the IR views were told of a deletion the device does not hold";
     // The device took it and nothing else went wrong but its answer: where the read-back shows
     // it, the user is not told that it lacks it.
     if (c.staleSource && c.fault == Fault::none)
@@ -293,7 +394,16 @@ TEST_P (ConfirmationCells, TellsOnlyWhatTheDeviceHolds)
         if (library)
             ircases::expectCacheIsTheDevices (model().irs()->libraryCache (source), now.libraryIrs[(size_t) source], source);
     }
-    if (c.kind == Kind::settingsWrite)
+    if (c.kind == Kind::captureDelete)
+        EXPECT_EQ (model().captures()->names()[target], juce::String (now.captures[(size_t) target].name())) << "capture slot " << target;
+    if (borelUsb (c.model, c.kind))
+    {
+        using Usb = device::SettingsDevice::Usb;
+        const auto& settings = *model().settings();
+        EXPECT_EQ ((std::vector<uint8_t> { (uint8_t) settings.usb (Usb::routing), (uint8_t) settings.usb (Usb::record), (uint8_t) settings.usb (Usb::playback) }),
+                   usbOf (now));
+    }
+    else if (c.kind == Kind::settingsWrite)
         EXPECT_EQ (model().settings()->block(), now.systemSettings);
     if (c.kind == Kind::midiMapApply)
         EXPECT_EQ (model().settings()->midiMap(), now.ccTable);
@@ -309,6 +419,19 @@ TEST_P (ConfirmationCells, TellsOnlyWhatTheDeviceHolds)
         EXPECT_LE (reads, chunks * (writes + 1)) << "each region read once per write, and a source once";
         if (c.fault == Fault::none && ! c.staleSource)
             EXPECT_EQ (reads, chunks) << "the target's samples read once";
+    }
+
+    // The emptied slot's record read back once, as every slot's name is read; the USB
+    // settings' global parameters once, and once more where the first read cannot tell.
+    if (c.kind == Kind::captureDelete && c.fault == Fault::none)
+        EXPECT_EQ (sim->requestCount (SimRequest::captureInfoRead) - infoBefore, (int) now.captures.size());
+    if (borelUsb (c.model, c.kind))
+    {
+        const int reads = sim->requestCount (SimRequest::systemSettingsRead) - globalsBefore;
+        EXPECT_GE (reads, 1);
+        EXPECT_LE (reads, 2);
+        if (c.fault == Fault::none)
+            EXPECT_EQ (reads, 1);
     }
 
     // A plain Save then saves in place wherever the device stands on the slot it edits.

@@ -456,20 +456,16 @@ TEST_F (IRImportOperations, ReplyChecksUpdateTheMirrorAndCacheAndPostInOrder)
     bus.clear();
     bus.settle();
     bus.clear();
+    // A deletion's answer, which an earlier one's repeat reads the same as, moves nothing: the
+    // slot keeps its record and cache until a read-back brings the device's, and no view is
+    // told of a deletion.
     EXPECT_EQ (proto.offer (&T::deleteIRCheck, replyOf (0x16, 2, { 7 })), SEND_CHECK_DONE);
     EXPECT_EQ (proto.offer (&T::deleteCollectionIRCheck, replyOf (0x6D, 2, { 4 })), SEND_CHECK_DONE);
-    EXPECT_EQ (mirror.getPresetIRRecord (7).crc, 0u);
-    EXPECT_EQ (mirror.getIRName (7), "--------");
-    EXPECT_EQ (mirror.getCollectionIRRecord (4).nameText(), "--------");
-    EXPECT_FALSE (juce::File (mirror.getLocalIRDataFullPath (7)).exists());
-    EXPECT_FALSE (juce::File (mirror.getCollectionLocalIRDataFullPath (4)).exists());
+    EXPECT_EQ (mirror.getIRName (7), "Old");
+    EXPECT_TRUE (juce::File (mirror.getLocalIRDataFullPath (7)).exists());
+    EXPECT_TRUE (juce::File (mirror.getCollectionLocalIRDataFullPath (4)).exists());
     bus.settle();
-    const auto posts = bus.all();
-    ASSERT_EQ (posts.size(), 4u);
-    EXPECT_EQ (bus.ids(), (std::vector<int> { NOTIFY_IR_NAME_CHANGED, NOTIFY_PRESET_IR_DELETED, NOTIFY_CABINET_PARAMS_CHANGED, NOTIFY_LIBRARY_IR_DELETED }));
-    EXPECT_EQ (posts[3].value, 4);
-    for (auto& p : posts)
-        EXPECT_TRUE (p.onMessageThread);
+    EXPECT_TRUE (bus.ids().empty());
 
     // Paste 10 -> 20: record and cache follow, the cache under the target's index.
     mirror.setIRName (10, "Ten");
