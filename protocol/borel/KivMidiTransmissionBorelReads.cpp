@@ -5,7 +5,6 @@
 #include "protocol/borel/BorelRequestHead.h"
 
 #include "protocol/BusPost.h"
-#include "protocol/ControlCrossing.h"
 #include "link/NotificationId.h"
 
 #include <algorithm>
@@ -29,14 +28,10 @@ KivMidiTransmissionBorel::SendData::Check KivMidiTransmissionBorel::readCheck (C
     using T = KivMidiTransmissionBorel;
     if (check == &T::getCurrentPresetCheck)
         // The link sends in order: a control change queued after this read goes out after its
-        // answer, which then lacks it.
-        // A block the device changed itself after the read was asked may have changed after the
-        // answer left (the device's control can reach us ahead of it): the answer's byte for it
-        // can be older than the device's word.
-        return [this, queuedAt = controlcrossing::changesQueued(), asked = mirror.askGlobalRead(), out = currentReadsOut,
-                blocksAt = mirror.deviceBlockChanges()]
-               (const juce::MidiMessage& m, const SendData* head) {
-            return takeCurrentPreset (m, head, controlcrossing::changesQueued() != queuedAt, asked, blocksAt);
+        // answer, which then lacks it; the mirror stamped what that change set. The read counts
+        // among those out while its check is held (currentReadsOut).
+        return [this, asked = mirror.askCurrentRead(), out = currentReadsOut] (const juce::MidiMessage& m, const SendData* head) {
+            return takeCurrentPreset (m, head, asked);
         };
     if (check == &T::getGlobleParameterCheck)
         return [this, asked = mirror.askGlobalRead(), owner = ownerReadsPreset] (const juce::MidiMessage& m, const SendData* head) {
@@ -155,27 +150,23 @@ int KivMidiTransmissionBorel::takeStoredPreset (const juce::MidiMessage& m, cons
 
 int KivMidiTransmissionBorel::getCurrentPresetCheck (const juce::MidiMessage& m, const SendData* head)
 {
-    return takeCurrentPreset (m, head, false);
+    return takeCurrentPreset (m, head, {});
 }
 
-int KivMidiTransmissionBorel::takeCurrentPreset (const juce::MidiMessage& m, const SendData* head, bool editsBehind,
-                                                 ReadStamps::Stamp asked, std::optional<std::uint64_t> blockReportsAt)
+int KivMidiTransmissionBorel::takeCurrentPreset (const juce::MidiMessage& m, const SendData* head, UserDataBorel::CurrentAsk asked)
 {
     const auto d = reply::presetData (view (m), { SYXB_CURRENT_PRESET_DATA });
     if (! d)
         return SEND_CHECK_NOT_MINE;
     // The answer names the device's current slot: the program follows it where the slot exists,
     // keeping what the editor keeps beyond the device's bytes where the read is of the preset it
-    // edits and the program's own edit explains it. An answer that left the device before edits
-    // the program sent after asking explains nothing of them: the edit stays, and the device is
-    // read again behind them.
+    // edits and the program's own edit explains it, and every byte changed since the read was
+    // asked (an edit sent behind it, a change the device reported itself).
     // A preset selected since it was asked (ours, or the device's choice applied) leaves the
-    // answer behind it too: the device is read again.
-    using Read = UserDataBorel::CurrentRead;
-    const auto read = mirror.takeCurrentPresetRead (d->slot, d->preset, editsBehind, asked, blockReportsAt);
-    if (read != Read::taken)
+    // answer behind it: the device is read again.
+    if (mirror.takeCurrentPresetRead (d->slot, d->preset, asked) == UserDataBorel::CurrentRead::stale)
         later ([this] { readBackCurrentPreset(); });
-    if (read != Read::stale)
+    else
         ++standAnswers;
     if (head != nullptr && head->completion)
         head->completion (2, nullptr, 0);
@@ -185,15 +176,9 @@ int KivMidiTransmissionBorel::takeCurrentPreset (const juce::MidiMessage& m, con
 
 void KivMidiTransmissionBorel::readBackCurrentPreset()
 {
-    const auto changes = controlcrossing::changesQueued();
-    getCurrentPreset ([this, changes] (int type, void*, unsigned long) {
-        if (type != 2)
-            return;
-        // An edit queued after this read reached the device after its answer, which therefore
-        // lacks it while the mirror had it: the answer's check reads again, behind the edit.
-        if (controlcrossing::changesQueued() == changes)
+    getCurrentPreset ([] (int type, void*, unsigned long) {
+        if (type == 2)
             buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_SIDE_LIST_REFRESH,
                                  NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL });
     });
 }
-

@@ -607,9 +607,7 @@ TEST_F (BorelMirror, TheDevicesBlockChangeIsSentBackOnlyOverAnotherEditorChangeS
             EXPECT_EQ (m.switchBlockInEditor (c.editorOff, false), 0);
         for (size_t i = 0; i < c.device.size(); ++i)
         {
-            const auto reports = m.deviceBlockChanges();
             EXPECT_EQ (m.applyDeviceControlChange (efx, (uint8_t) c.device[i], c.landedBefore), c.sendBack[i]) << i;
-            EXPECT_EQ (m.deviceBlockChanges(), reports + 1) << "a read asked before it does not speak for the block";
             EXPECT_EQ (m.getEditBuffer()[efx], c.device[i]);
             EXPECT_EQ (m.getBlockState (efx), c.device[i] != 0 ? 2 : 0);
         }
