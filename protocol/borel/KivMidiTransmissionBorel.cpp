@@ -747,11 +747,13 @@ void KivMidiTransmissionBorel::handleIncomingMidiMessage (juce::MidiInput*, cons
                         chosen = latestChosenPreset;
                         arrived = presetChoiceArrived;
                         presetChoiceScheduled = false;
-                        overtaken = standAnswers.load() != standAnswersAtChoice;
+                        overtaken = standAnswers.load() != standAnswersAtChoice && standSlot.load() == chosen;
                     }
                     // An answer that carries what the choice loads (the current preset with its
                     // slot), taken since the choice arrived, is newer than it: the mirror keeps it.
-                    // The global parameters name the slot alone and overtake nothing.
+                    // One naming another slot left the device before it (the device's answer to a
+                    // read it took before its user chose), and overtakes nothing. The global
+                    // parameters name the slot alone and overtake nothing.
                     if (! overtaken)
                         applyControlChange (framingB::controller::presetSelect, chosen);
                     // An edit of ours that crossed the device's choice landed on the preset the
@@ -799,22 +801,31 @@ void KivMidiTransmissionBorel::handleIncomingMidiMessage (juce::MidiInput*, cons
             presetNotice (*d);
         return;
     }
+    // The device's changes of the current preset are applied in the order they came with its
+    // control changes, a preset it chose among them: a change made after the choice is of the
+    // preset chosen.
     if (const auto t = reply::tempoNotice (v))
     {
-        mirror.setTempoParts ((*t)[0], (*t)[1]);
-        buspost::laterIds ({ NOTIFY_TEMPO_VOLUME_CHANGED });
+        later ([this, t = *t] {
+            mirror.setTempoParts (t[0], t[1]);
+            buspost::laterIds ({ NOTIFY_TEMPO_VOLUME_CHANGED });
+        });
         return;
     }
     if (const auto n = reply::blockNotice (v))
     {
-        mirror.applyBlockNotice (*n);
-        buspost::laterIds ({ NOTIFY_CURRENT_PRESET_LOADED });
+        later ([this, n = *n] {
+            mirror.applyBlockNotice (n);
+            buspost::laterIds ({ NOTIFY_CURRENT_PRESET_LOADED });
+        });
         return;
     }
     if (const auto a = reply::ampNotice (v))
     {
-        mirror.applyAmpNotice (*a);
-        buspost::laterIds ({ NOTIFY_CURRENT_PRESET_LOADED });
+        later ([this, a = *a] {
+            mirror.applyAmpNotice (a);
+            buspost::laterIds ({ NOTIFY_CURRENT_PRESET_LOADED });
+        });
     }
 }
 

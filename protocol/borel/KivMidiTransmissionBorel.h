@@ -379,6 +379,8 @@ private:
     /** Answers taken that carry what a device's choice loads: the current preset with its slot
         (the global parameters name the slot alone). */
     std::atomic<uint32_t> standAnswers { 0 };
+    /** The slot the last of them named. */
+    std::atomic<int> standSlot { -1 };
     /** Held by every read of the current preset while the port has it: one on its way settles
         where the device stands, and a global answer that moves the slot needs no other. */
     const std::shared_ptr<int> currentReadsOut = std::make_shared<int> (0);

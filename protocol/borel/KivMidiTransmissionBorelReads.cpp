@@ -167,7 +167,10 @@ int KivMidiTransmissionBorel::takeCurrentPreset (const juce::MidiMessage& m, con
     if (mirror.takeCurrentPresetRead (d->slot, d->preset, asked) == UserDataBorel::CurrentRead::stale)
         later ([this] { readBackCurrentPreset(); });
     else
+    {
+        standSlot = d->slot;
         ++standAnswers;
+    }
     if (head != nullptr && head->completion)
         head->completion (2, nullptr, 0);
     return SEND_CHECK_DONE;
