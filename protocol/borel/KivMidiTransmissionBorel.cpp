@@ -747,13 +747,13 @@ void KivMidiTransmissionBorel::handleIncomingMidiMessage (juce::MidiInput*, cons
                         chosen = latestChosenPreset;
                         arrived = presetChoiceArrived;
                         presetChoiceScheduled = false;
-                        overtaken = standAnswers.load() != standAnswersAtChoice && standSlot.load() == chosen;
+                        overtaken = standAnswers.load() != standAnswersAtChoice;
                     }
                     // An answer that carries what the choice loads (the current preset with its
                     // slot), taken since the choice arrived, is newer than it: the mirror keeps it.
-                    // One naming another slot left the device before it (the device's answer to a
-                    // read it took before its user chose), and overtakes nothing. The global
-                    // parameters name the slot alone and overtake nothing.
+                    // Only one asked after the choice arrived counts: the device may have made
+                    // the answer to a read asked before ahead of its user's choice, and sent it
+                    // after. The global parameters name the slot alone and overtake nothing.
                     if (! overtaken)
                         applyControlChange (framingB::controller::presetSelect, chosen);
                     // An edit of ours that crossed the device's choice landed on the preset the
@@ -797,8 +797,13 @@ void KivMidiTransmissionBorel::handleIncomingMidiMessage (juce::MidiInput*, cons
     }
     if (v.size == 113)
     {
+        // In order with the device's choices too (a preset stored after a choice is current).
         if (const auto d = reply::presetData (v, { SYXB_WRITE_PRESET, SYXB_CURRENT_PRESET_DATA }))
-            presetNotice (*d);
+        {
+            if (mirror.getStoredPreset (d->slot).has_value())
+                ++deviceChoices;
+            later ([this, d = *d] { presetNotice (d); });
+        }
         return;
     }
     // The device's changes of the current preset are applied in the order they came with its
@@ -839,7 +844,6 @@ void KivMidiTransmissionBorel::presetNotice (const reply::PresetData& d)
                                                         : mirror.getStoredPreset (d.slot).has_value();
     if (! inTable)
         return;
-    ++deviceChoices;
     mirror.setCurrentPresetSlot (d.slot);
     mirror.setCurrentPreset (d.preset);
     mirror.anchorEditOrigin (d.slot);

@@ -219,8 +219,12 @@ public:
     int takeGlobalParameters (const juce::MidiMessage&, const SendData*, ReadStamps::Stamp asked, bool ownerReadsPreset = false);
     /** The answer to a read of a stored preset asked at `asked`. */
     int takeStoredPreset (const juce::MidiMessage&, const SendData*, ReadStamps::Stamp asked);
-    /** getCurrentPresetCheck of a read asked at `asked`: the mirror keeps what changed since. */
-    int takeCurrentPreset (const juce::MidiMessage&, const SendData*, UserDataBorel::CurrentAsk asked);
+    /** getCurrentPresetCheck of a read asked at `asked`: the mirror keeps what changed since;
+        with control changes queued after it (`editsBehind`) the device is read again behind them.
+        `choiceArrivedSince`: a preset chosen on the device arrived after the read was asked, and
+        the answer does not overtake it. */
+    int takeCurrentPreset (const juce::MidiMessage&, const SendData*, UserDataBorel::CurrentAsk asked, bool editsBehind,
+                           bool choiceArrivedSince = false);
     int switchPresetCheck (const juce::MidiMessage&, const SendData*);
     int sendSavePresetCheck (const juce::MidiMessage&, const SendData*);
     int sendLoadPresetCheck (const juce::MidiMessage&, const SendData*);
@@ -379,8 +383,6 @@ private:
     /** Answers taken that carry what a device's choice loads: the current preset with its slot
         (the global parameters name the slot alone). */
     std::atomic<uint32_t> standAnswers { 0 };
-    /** The slot the last of them named. */
-    std::atomic<int> standSlot { -1 };
     /** Held by every read of the current preset while the port has it: one on its way settles
         where the device stands, and a global answer that moves the slot needs no other. */
     const std::shared_ptr<int> currentReadsOut = std::make_shared<int> (0);

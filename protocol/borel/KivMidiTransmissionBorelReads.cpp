@@ -5,6 +5,7 @@
 #include "protocol/borel/BorelRequestHead.h"
 
 #include "protocol/BusPost.h"
+#include "protocol/ControlCrossing.h"
 #include "link/NotificationId.h"
 
 #include <algorithm>
@@ -30,8 +31,9 @@ KivMidiTransmissionBorel::SendData::Check KivMidiTransmissionBorel::readCheck (C
         // The link sends in order: a control change queued after this read goes out after its
         // answer, which then lacks it; the mirror stamped what that change set. The read counts
         // among those out while its check is held (currentReadsOut).
-        return [this, asked = mirror.askCurrentRead(), out = currentReadsOut] (const juce::MidiMessage& m, const SendData* head) {
-            return takeCurrentPreset (m, head, asked);
+        return [this, asked = mirror.askCurrentRead(), out = currentReadsOut, queuedAt = controlcrossing::changesQueued(),
+                choices = deviceChoices.load()] (const juce::MidiMessage& m, const SendData* head) {
+            return takeCurrentPreset (m, head, asked, controlcrossing::changesQueued() != queuedAt, deviceChoices.load() != choices);
         };
     if (check == &T::getGlobleParameterCheck)
         return [this, asked = mirror.askGlobalRead(), owner = ownerReadsPreset] (const juce::MidiMessage& m, const SendData* head) {
@@ -150,10 +152,11 @@ int KivMidiTransmissionBorel::takeStoredPreset (const juce::MidiMessage& m, cons
 
 int KivMidiTransmissionBorel::getCurrentPresetCheck (const juce::MidiMessage& m, const SendData* head)
 {
-    return takeCurrentPreset (m, head, {});
+    return takeCurrentPreset (m, head, {}, false);
 }
 
-int KivMidiTransmissionBorel::takeCurrentPreset (const juce::MidiMessage& m, const SendData* head, UserDataBorel::CurrentAsk asked)
+int KivMidiTransmissionBorel::takeCurrentPreset (const juce::MidiMessage& m, const SendData* head, UserDataBorel::CurrentAsk asked,
+                                                 bool editsBehind, bool choiceArrivedSince)
 {
     const auto d = reply::presetData (view (m), { SYXB_CURRENT_PRESET_DATA });
     if (! d)
@@ -163,14 +166,14 @@ int KivMidiTransmissionBorel::takeCurrentPreset (const juce::MidiMessage& m, con
     // edits and the program's own edit explains it, and every byte changed since the read was
     // asked (an edit sent behind it, a change the device reported itself).
     // A preset selected since it was asked (ours, or the device's choice applied) leaves the
-    // answer behind it: the device is read again.
-    if (mirror.takeCurrentPresetRead (d->slot, d->preset, asked) == UserDataBorel::CurrentRead::stale)
+    // answer behind it: the device is read again. So it is, once, behind control changes queued
+    // after the read (`editsBehind`): what the device made of them (one it dropped while loading
+    // a preset it chose, a repeated answer taken for its own notice) shows in that read.
+    const auto read = mirror.takeCurrentPresetRead (d->slot, d->preset, asked);
+    if (read == UserDataBorel::CurrentRead::stale || editsBehind)
         later ([this] { readBackCurrentPreset(); });
-    else
-    {
-        standSlot = d->slot;
+    if (read != UserDataBorel::CurrentRead::stale && ! choiceArrivedSince)
         ++standAnswers;
-    }
     if (head != nullptr && head->completion)
         head->completion (2, nullptr, 0);
     return SEND_CHECK_DONE;
@@ -179,8 +182,10 @@ int KivMidiTransmissionBorel::takeCurrentPreset (const juce::MidiMessage& m, con
 
 void KivMidiTransmissionBorel::readBackCurrentPreset()
 {
-    getCurrentPreset ([] (int type, void*, unsigned long) {
-        if (type == 2)
+    const auto changes = controlcrossing::changesQueued();
+    getCurrentPreset ([changes] (int type, void*, unsigned long) {
+        // A read behind edits queued after this one follows; it tells the panels.
+        if (type == 2 && controlcrossing::changesQueued() == changes)
             buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_SIDE_LIST_REFRESH,
                                  NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL });
     });

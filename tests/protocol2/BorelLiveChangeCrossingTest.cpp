@@ -17,7 +17,7 @@ enum class LiveRead
 {
     global,    ///< the global parameter block
     current,   ///< the current preset
-    stored     ///< the current slot's stored preset
+    stored     ///< the current slot's stored preset (the slot the device's store writes, where it stores)
 };
 
 /** The live change, and who makes it. */
@@ -31,7 +31,8 @@ enum class LiveChange
     switchOnDevice,    ///< the device's user switches the block off (its control)
     wahByUser,         ///< the toolbar's wah switch
     volumeByUser,      ///< the toolbar's master volume
-    usbLevelByUser     ///< a USB level of the settings
+    usbLevelByUser,    ///< a USB level of the settings
+    storeOnDevice      ///< the device's user stores the preset it plays into another slot, which becomes current
 };
 
 /** A preset chosen on the device, and when. */
@@ -67,6 +68,7 @@ const char* nameOf (LiveChange c)
         case LiveChange::wahByUser:         return "wahByUser";
         case LiveChange::volumeByUser:      return "volumeByUser";
         case LiveChange::usbLevelByUser:    return "usbLevelByUser";
+        case LiveChange::storeOnDevice:     return "storeOnDevice";
     }
     return "?";
 }
@@ -86,13 +88,14 @@ const char* nameOf (DeviceChoice c)
 const LiveRead liveReads[] = { LiveRead::global, LiveRead::current, LiveRead::stored };
 const LiveChange liveChanges[] = { LiveChange::parameterByUser, LiveChange::parameterOnDevice, LiveChange::modelByUser, LiveChange::modelOnDevice,
                            LiveChange::switchByUser,    LiveChange::switchOnDevice,    LiveChange::wahByUser,   LiveChange::volumeByUser,
-                           LiveChange::usbLevelByUser };
+                           LiveChange::usbLevelByUser,    LiveChange::storeOnDevice };
 const DeviceChoice liveChoices[] = { DeviceChoice::none, DeviceChoice::beforeAsked, DeviceChoice::whileOut, DeviceChoice::afterAnswered };
 const sim::SimAnswerForm liveForms[] = { sim::SimAnswerForm::standard, sim::SimAnswerForm::longest };
 
 constexpr int liveBlock = 2;
 constexpr uint8_t liveHeldModel = 3, liveOtherModel = 5;
 const int liveKnob = framingB::blockParameterController (liveBlock, 1);
+constexpr int storeTarget = 9;   // neither the current slot nor the one chosen
 constexpr int liveKnobByte = framingB::preset::groupOf (liveBlock) + 2;   // parameter 1 of the block's group
 
 sim::SimRequest readKindOf (LiveRead r)
@@ -137,7 +140,10 @@ struct BorelReadCrossesLiveChange : ::testing::TestWithParam<LiveCase>
         {
             case LiveRead::global:  proto.getGlobleParameter(); return;
             case LiveRead::current: proto.getCurrentPreset ({}); return;
-            case LiveRead::stored:  proto.getOnePreset (proto.mirror.getCurrentPresetSlot()); return;
+            case LiveRead::stored:
+                // The slot the device's store writes, where it stores.
+                proto.getOnePreset (change == LiveChange::storeOnDevice ? storeTarget : proto.mirror.getCurrentPresetSlot());
+                return;
         }
     }
 
@@ -201,6 +207,9 @@ struct BorelReadCrossesLiveChange : ::testing::TestWithParam<LiveCase>
                 send (framingB::controller::usbRecord, v, 20);
                 return;
             }
+            case LiveChange::storeOnDevice:
+                device.storePresetHere (storeTarget);
+                return;
         }
     }
 
@@ -214,6 +223,11 @@ struct BorelReadCrossesLiveChange : ::testing::TestWithParam<LiveCase>
             case LiveChange::parameterOnDevice: return e[liveKnobByte] == d[liveKnobByte];
             case LiveChange::modelOnDevice:
             case LiveChange::switchOnDevice:    return e[liveBlock] == d[liveBlock];
+            case LiveChange::storeOnDevice:
+            {
+                const auto stored = cell.link.proto.mirror.getStoredPreset (storeTarget);
+                return stored && sim::Bytes (stored->begin(), stored->end()) == cell.device.getState().presets[storeTarget];
+            }
             default:                        return true;
         }
     }
@@ -228,6 +242,7 @@ TEST_P (BorelReadCrossesLiveChange, TheMirrorEndsAsTheDeviceAndShowsThePresetItP
     ASSERT_TRUE (cell.connect()) << device.dumpLog();
     const int current = link.proto.mirror.getCurrentPresetSlot();
     const int chosen = current == 6 ? 11 : 6;
+    ASSERT_NE (current, storeTarget);
     ASSERT_NE (device.getState().presets[(size_t) chosen], device.getState().editBuffer);
 
     const auto kind = readKindOf (read);
@@ -266,7 +281,7 @@ TEST_P (BorelReadCrossesLiveChange, TheMirrorEndsAsTheDeviceAndShowsThePresetItP
         changeNow();
     ASSERT_TRUE (cell.settle()) << device.dumpLog();
 
-    if (choice != DeviceChoice::none)
+    if (choice != DeviceChoice::none && change != LiveChange::storeOnDevice)   // a store makes its slot current
         EXPECT_EQ (device.getState().currentPreset(), chosen);
     cell.expectAgreement();
     // Nothing went to the device but the user's own control change.
