@@ -30,7 +30,8 @@ KivMidiTransmissionBorel::SendData::Check KivMidiTransmissionBorel::readCheck (C
     if (check == &T::getCurrentPresetCheck)
         // The link sends in order: a control change queued after this read goes out after its
         // answer, which then lacks it; the mirror stamped what that change set. The read counts
-        // among those out while its check is held (currentReadsOut).
+        // among those out while its check is held (currentReadsOut). A preset chosen on the
+        // device that arrives after the read was asked is not overtaken by its answer.
         return [this, asked = mirror.askCurrentRead(), out = currentReadsOut, queuedAt = controlcrossing::changesQueued(),
                 choices = deviceChoices.load()] (const juce::MidiMessage& m, const SendData* head) {
             return takeCurrentPreset (m, head, asked, controlcrossing::changesQueued() != queuedAt, deviceChoices.load() != choices);

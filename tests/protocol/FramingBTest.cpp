@@ -753,7 +753,14 @@ struct OfflineBorel : KivMidiTransmissionBorel
             data.message = juce::MidiMessage (head.data(), (int) head.size());
         return (this->*check) (juce::MidiMessage (message.data(), (int) message.size()), head.empty() ? nullptr : &data);
     }
-    void deliver (const Bytes& message) { handleIncomingMidiMessage (nullptr, juce::MidiMessage (message.data(), (int) message.size())); }
+    /** A device message as the input thread takes it; with `applied`, also what it leads to on
+        the message thread, where the device's changes are applied in their order. */
+    void deliver (const Bytes& message, bool applied = true)
+    {
+        handleIncomingMidiMessage (nullptr, juce::MidiMessage (message.data(), (int) message.size()));
+        if (applied)
+            EXPECT_TRUE (lumen::test::drainMessageThread());
+    }
     // The receive buffer, to see that a stray packet stored nothing.
     using KivMidiTransmissionBorel::irReceiveBuffer;
 };
@@ -867,7 +874,7 @@ TEST_F (BorelMirror, DelayedWorkOfAGoneProtocolObjectDoesNothing)
         OfflineBorel proto;
         proto.sendLoadPreset (written, 5);
         EXPECT_EQ (proto.offer (&OfflineBorel::loadedPresetReadCheck, readBack), juce::SEND_CHECK_DONE);
-        proto.deliver (volume);
+        proto.deliver (volume, false);
     }
     lumen::test::pumpFor (600);
     EXPECT_EQ (bus.count (NOTIFY_PRESET_NAMES_CHANGED), 0);
