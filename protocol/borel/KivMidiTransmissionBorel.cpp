@@ -751,9 +751,12 @@ void KivMidiTransmissionBorel::handleIncomingMidiMessage (juce::MidiInput*, cons
                     }
                     // An answer that carries what the choice loads (the current preset with its
                     // slot), taken since the choice arrived, is newer than it: the mirror keeps it.
-                    // The global parameters name the slot alone and overtake nothing. Judged in
-                    // the mirror's step that applies the choice: an answer counts before it is
-                    // taken, so one taken after the test finds the choice applied and wins.
+                    // Only one asked after the choice arrived counts: the device may have made
+                    // the answer to a read asked before ahead of its user's choice, and sent it
+                    // after. The global parameters name the slot alone and overtake nothing.
+                    // Judged in the mirror's step that applies the choice: an answer counts
+                    // before it is taken, so one taken after the test finds the choice applied
+                    // and wins.
                     bool due = false;
                     const bool changed = mirror.changeCurrentPreset (chosen, [this, answersAtChoice, &due] {
                         due = standAnswers.load() == answersAtChoice;
@@ -804,26 +807,40 @@ void KivMidiTransmissionBorel::handleIncomingMidiMessage (juce::MidiInput*, cons
     }
     if (v.size == 113)
     {
+        // In order with the device's choices too (a preset stored after a choice is current).
         if (const auto d = reply::presetData (v, { SYXB_WRITE_PRESET, SYXB_CURRENT_PRESET_DATA }))
-            presetNotice (*d);
+        {
+            if (mirror.getStoredPreset (d->slot).has_value())
+                ++deviceChoices;
+            later ([this, d = *d] { presetNotice (d); });
+        }
         return;
     }
+    // The device's changes of the current preset are applied in the order they came with its
+    // control changes, a preset it chose among them: a change made after the choice is of the
+    // preset chosen.
     if (const auto t = reply::tempoNotice (v))
     {
-        mirror.setTempoParts ((*t)[0], (*t)[1]);
-        buspost::laterIds ({ NOTIFY_TEMPO_VOLUME_CHANGED });
+        later ([this, t = *t] {
+            mirror.setTempoParts (t[0], t[1]);
+            buspost::laterIds ({ NOTIFY_TEMPO_VOLUME_CHANGED });
+        });
         return;
     }
     if (const auto n = reply::blockNotice (v))
     {
-        mirror.applyBlockNotice (*n);
-        buspost::laterIds ({ NOTIFY_CURRENT_PRESET_LOADED });
+        later ([this, n = *n] {
+            mirror.applyBlockNotice (n);
+            buspost::laterIds ({ NOTIFY_CURRENT_PRESET_LOADED });
+        });
         return;
     }
     if (const auto a = reply::ampNotice (v))
     {
-        mirror.applyAmpNotice (*a);
-        buspost::laterIds ({ NOTIFY_CURRENT_PRESET_LOADED });
+        later ([this, a = *a] {
+            mirror.applyAmpNotice (a);
+            buspost::laterIds ({ NOTIFY_CURRENT_PRESET_LOADED });
+        });
     }
 }
 
@@ -837,7 +854,6 @@ void KivMidiTransmissionBorel::presetNotice (const reply::PresetData& d)
                                                         : mirror.getStoredPreset (d.slot).has_value();
     if (! inTable)
         return;
-    ++deviceChoices;
     mirror.setCurrentPresetSlot (d.slot);
     mirror.setCurrentPreset (d.preset);
     mirror.anchorEditOrigin (d.slot);

@@ -219,12 +219,12 @@ public:
     int takeGlobalParameters (const juce::MidiMessage&, const SendData*, ReadStamps::Stamp asked, bool ownerReadsPreset = false);
     /** The answer to a read of a stored preset asked at `asked`. */
     int takeStoredPreset (const juce::MidiMessage&, const SendData*, ReadStamps::Stamp asked);
-    /** getCurrentPresetCheck of a read asked at `asked` that control changes queued after it
-        overtook (`editsBehind`): its answer left the device before them; and so where the device
-        reported a block since (its count of such reports was `blockReportsAt` at the asking). */
-    int takeCurrentPreset (const juce::MidiMessage&, const SendData*, bool editsBehind,
-                           ReadStamps::Stamp asked = UserDataBorel::noneMovedSince,
-                           std::optional<std::uint64_t> blockReportsAt = std::nullopt);
+    /** getCurrentPresetCheck of a read asked at `asked`: the mirror keeps what changed since;
+        with control changes queued after it (`editsBehind`) the device is read again behind them.
+        `choiceArrivedSince`: a preset chosen on the device arrived after the read was asked, and
+        the answer does not overtake it. */
+    int takeCurrentPreset (const juce::MidiMessage&, const SendData*, UserDataBorel::CurrentAsk asked, bool editsBehind,
+                           bool choiceArrivedSince = false);
     int switchPresetCheck (const juce::MidiMessage&, const SendData*);
     int sendSavePresetCheck (const juce::MidiMessage&, const SendData*);
     int sendLoadPresetCheck (const juce::MidiMessage&, const SendData*);

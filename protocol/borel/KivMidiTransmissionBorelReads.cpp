@@ -29,14 +29,12 @@ KivMidiTransmissionBorel::SendData::Check KivMidiTransmissionBorel::readCheck (C
     using T = KivMidiTransmissionBorel;
     if (check == &T::getCurrentPresetCheck)
         // The link sends in order: a control change queued after this read goes out after its
-        // answer, which then lacks it.
-        // A block the device changed itself after the read was asked may have changed after the
-        // answer left (the device's control can reach us ahead of it): the answer's byte for it
-        // can be older than the device's word.
-        return [this, queuedAt = controlcrossing::changesQueued(), asked = mirror.askGlobalRead(), out = currentReadsOut,
-                blocksAt = mirror.deviceBlockChanges()]
-               (const juce::MidiMessage& m, const SendData* head) {
-            return takeCurrentPreset (m, head, controlcrossing::changesQueued() != queuedAt, asked, blocksAt);
+        // answer, which then lacks it; the mirror stamped what that change set. The read counts
+        // among those out while its check is held (currentReadsOut). A preset chosen on the
+        // device that arrives after the read was asked is not overtaken by its answer.
+        return [this, asked = mirror.askCurrentRead(), out = currentReadsOut, queuedAt = controlcrossing::changesQueued(),
+                choices = deviceChoices.load()] (const juce::MidiMessage& m, const SendData* head) {
+            return takeCurrentPreset (m, head, asked, controlcrossing::changesQueued() != queuedAt, deviceChoices.load() != choices);
         };
     if (check == &T::getGlobleParameterCheck)
         return [this, asked = mirror.askGlobalRead(), owner = ownerReadsPreset] (const juce::MidiMessage& m, const SendData* head) {
@@ -155,28 +153,29 @@ int KivMidiTransmissionBorel::takeStoredPreset (const juce::MidiMessage& m, cons
 
 int KivMidiTransmissionBorel::getCurrentPresetCheck (const juce::MidiMessage& m, const SendData* head)
 {
-    return takeCurrentPreset (m, head, false);
+    return takeCurrentPreset (m, head, {}, false);
 }
 
-int KivMidiTransmissionBorel::takeCurrentPreset (const juce::MidiMessage& m, const SendData* head, bool editsBehind,
-                                                 ReadStamps::Stamp asked, std::optional<std::uint64_t> blockReportsAt)
+int KivMidiTransmissionBorel::takeCurrentPreset (const juce::MidiMessage& m, const SendData* head, UserDataBorel::CurrentAsk asked,
+                                                 bool editsBehind, bool choiceArrivedSince)
 {
     const auto d = reply::presetData (view (m), { SYXB_CURRENT_PRESET_DATA });
     if (! d)
         return SEND_CHECK_NOT_MINE;
     // The answer names the device's current slot: the program follows it where the slot exists,
     // keeping what the editor keeps beyond the device's bytes where the read is of the preset it
-    // edits and the program's own edit explains it. An answer that left the device before edits
-    // the program sent after asking explains nothing of them: the edit stays, and the device is
-    // read again behind them.
+    // edits and the program's own edit explains it, and every byte changed since the read was
+    // asked (an edit sent behind it, a change the device reported itself).
     // A preset selected since it was asked (ours, or the device's choice applied) leaves the
-    // answer behind it too: the device is read again.
-    // The answer left the device after every choice whose message came before it: it overtakes
-    // them, counted before it is taken (a choice applied in between is taken over by it).
-    ++standAnswers;
-    using Read = UserDataBorel::CurrentRead;
-    const auto read = mirror.takeCurrentPresetRead (d->slot, d->preset, editsBehind, asked, blockReportsAt);
-    if (read != Read::taken)
+    // answer behind it: the device is read again. So it is, once, behind control changes queued
+    // after the read (`editsBehind`): what the device made of them (one it dropped while loading
+    // a preset it chose, a repeated answer taken for its own notice) shows in that read.
+    // An answer to a read asked after the device's choices arrived overtakes them, counted before
+    // it is taken (a choice applied in between is then taken over by it).
+    if (! choiceArrivedSince)
+        ++standAnswers;
+    const auto read = mirror.takeCurrentPresetRead (d->slot, d->preset, asked);
+    if (read == UserDataBorel::CurrentRead::stale || editsBehind)
         later ([this] { readBackCurrentPreset(); });
     if (head != nullptr && head->completion)
         head->completion (2, nullptr, 0);
@@ -187,14 +186,10 @@ int KivMidiTransmissionBorel::takeCurrentPreset (const juce::MidiMessage& m, con
 void KivMidiTransmissionBorel::readBackCurrentPreset()
 {
     const auto changes = controlcrossing::changesQueued();
-    getCurrentPreset ([this, changes] (int type, void*, unsigned long) {
-        if (type != 2)
-            return;
-        // An edit queued after this read reached the device after its answer, which therefore
-        // lacks it while the mirror had it: the answer's check reads again, behind the edit.
-        if (controlcrossing::changesQueued() == changes)
+    getCurrentPreset ([changes] (int type, void*, unsigned long) {
+        // A read behind edits queued after this one follows; it tells the panels.
+        if (type == 2 && controlcrossing::changesQueued() == changes)
             buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_SIDE_LIST_REFRESH,
                                  NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL });
     });
 }
-

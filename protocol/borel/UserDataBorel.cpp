@@ -71,7 +71,14 @@ void UserDataBorel::prepareConnect()
     usbUnsent = {};
     usbAwaited.fill (-1);
     globalStamps.forget();
+    presetStamps.forget();
     tableStamps.forget();
+}
+
+void UserDataBorel::editedLocked (int first, int count)
+{
+    for (int i = first; i < first + count; ++i)
+        presetStamps.changed ((size_t) i);
 }
 
 void UserDataBorel::setCurrentPresetLocked (const framingB::Preset& preset)
@@ -213,6 +220,7 @@ void UserDataBorel::setCurrentPresetName (const uint8_t* codes)
 {
     const juce::ScopedLock sl (lock);
     std::copy (codes, codes + traits::borel.presetNameLength + 1, editBuffer.begin() + framingB::preset::nameLength);
+    editedLocked (framingB::preset::nameLength, traits::borel.presetNameLength + 1);
 }
 
 juce::String UserDataBorel::getCurrentPresetName() const
@@ -268,6 +276,7 @@ void UserDataBorel::setCurrentPresetMidiCCValue (uint8_t cc, uint8_t value)
         return;
     const juce::ScopedLock sl (lock);
     editBuffer[(size_t) at] = value;
+    editedLocked (at);
 }
 
 void UserDataBorel::setCurrentPresetMasterVolume (uint8_t value)
@@ -281,7 +290,12 @@ framingB::Preset UserDataBorel::getEditBuffer() const { const juce::ScopedLock s
 
 uint8_t UserDataBorel::getEditBufferByte (int index) const { const juce::ScopedLock sl (lock); return entryOf (editBuffer, index); }
 
-void UserDataBorel::setEditBufferByte (int index, uint8_t value) { const juce::ScopedLock sl (lock); storeEntry (editBuffer, index, value); }
+void UserDataBorel::setEditBufferByte (int index, uint8_t value)
+{
+    const juce::ScopedLock sl (lock);
+    storeEntry (editBuffer, index, value);
+    editedLocked (index);
+}
 
 int UserDataBorel::getTempo() const
 {
@@ -294,13 +308,13 @@ void UserDataBorel::setTempoParts (uint8_t high, uint8_t low)
     const juce::ScopedLock sl (lock);
     editBuffer[framingB::preset::tempoHigh] = high;
     editBuffer[framingB::preset::tempoLow] = low;
+    editedLocked (framingB::preset::tempoHigh, 2);
 }
 
 void UserDataBorel::applyBlockNotice (const framingB::reply::BlockNotice& n)
 {
     const juce::ScopedLock sl (lock);
     const int b = n.block;
-    ++deviceBlockChangeCount;
     setGlobalLocked (framingB::global::selectedBlock, n.block);
     // A notice answering a model the program sent before a later change of the block (switched
     // off since) leaves the block's byte and use to that later change.
@@ -310,9 +324,12 @@ void UserDataBorel::applyBlockNotice (const framingB::reply::BlockNotice& n)
         if (! answersEarlier)
             editBuffer[(size_t) b] = n.blockByte;
         std::copy (n.group.begin(), n.group.end(), editBuffer.begin() + framingB::preset::groupOf (b));
+        editedLocked (framingB::preset::groupOf (b), (int) n.group.size());
     }
     if (n.blockByte != 0 && b < (int) blockState.size() && ! answersEarlier)
         blockState[(size_t) b] = 2;
+    if (b < (int) blockState.size() && ! answersEarlier)
+        editedLocked (b);
 }
 
 void UserDataBorel::applyAmpNotice (const framingB::reply::AmpNotice& a)
@@ -320,7 +337,6 @@ void UserDataBorel::applyAmpNotice (const framingB::reply::AmpNotice& a)
     constexpr int amp = 3;
     const juce::ScopedLock sl (lock);
     setGlobalLocked (framingB::global::selectedBlock, amp);
-    ++deviceBlockChangeCount;
     const bool answersEarlier = noticeAnswersEarlierLocked (amp, a.ampBlock);
     if (! answersEarlier)
         editBuffer[amp] = a.ampBlock;
@@ -328,6 +344,11 @@ void UserDataBorel::applyAmpNotice (const framingB::reply::AmpNotice& a)
     editBuffer[10] = a.byte10;
     std::copy (a.group.begin(), a.group.end(), editBuffer.begin() + framingB::preset::groupOf (amp));
     editBuffer[framingB::preset::microphonePosition] = a.byte67;
+    if (! answersEarlier)
+        editedLocked (amp);
+    editedLocked (framingB::preset::cabinet, 2);
+    editedLocked (framingB::preset::groupOf (amp), (int) a.group.size());
+    editedLocked (framingB::preset::microphonePosition);
     // A block the notice brings (a byte not 0) is in use on the device, as after a control
     // change of its byte: a save stores it.
     if (a.ampBlock != 0 && ! answersEarlier)
@@ -340,7 +361,13 @@ void UserDataBorel::applyAmpNotice (const framingB::reply::AmpNotice& a)
 
 int UserDataBorel::getBlockState (int block) const { const juce::ScopedLock sl (lock); return entryOf (blockState, block); }
 
-void UserDataBorel::setBlockState (int block, int state) { const juce::ScopedLock sl (lock); storeEntry (blockState, block, state); }
+void UserDataBorel::setBlockState (int block, int state)
+{
+    const juce::ScopedLock sl (lock);
+    storeEntry (blockState, block, state);
+    if (inside (blockState, block))
+        editedLocked (block);
+}
 
 void UserDataBorel::setBlockByte (int block, uint8_t value)
 {
@@ -350,10 +377,12 @@ void UserDataBorel::setBlockByte (int block, uint8_t value)
         return;
     editBuffer[(size_t) block] = value;
     blockState[(size_t) block] = value != 0 ? 2 : 0;
+    editedLocked (block);
     if (block == amp && value == 0)
     {
         editBuffer[framingB::preset::cabinet] = 0;
         blockState[framingB::preset::cabinet] = 0;
+        editedLocked (framingB::preset::cabinet);
     }
 }
 
@@ -387,6 +416,7 @@ uint8_t UserDataBorel::switchBlockInEditor (int block, bool on)
     if (! inside (blockState, block))
         return 0;
     blockState[(size_t) block] = on ? 2 : 1;
+    editedLocked (block);
     const uint8_t value = on ? editBuffer[(size_t) block] : 0;
     blockSentLocked (block, value);
     return value;
@@ -400,13 +430,9 @@ void UserDataBorel::applyEditorControlChange (int cc, uint8_t value)
         blockSentLocked (cc, value);
 }
 
-std::uint64_t UserDataBorel::deviceBlockChanges() const { return deviceBlockChangeCount.load(); }
-
 bool UserDataBorel::applyDeviceControlChange (int cc, uint8_t value, std::chrono::steady_clock::time_point landedBefore)
 {
     const juce::ScopedLock sl (lock);
-    if (inside (blockState, cc))
-        ++deviceBlockChangeCount;
     applyControlChange (cc, value);
     // The device's own change of a USB setting is newer than what the program sent of it: a
     // read takes the device's value (whether the device holds what was sent is still judged).
@@ -535,7 +561,10 @@ void UserDataBorel::setPresetIRName (int slot, const std::array<uint8_t, framing
     const juce::ScopedLock sl (lock);
     // The edit buffer is the current preset's: another slot's name leaves it alone.
     if (slot == globalParameters[framingB::global::currentSlot])
+    {
         std::copy (codes.begin(), codes.end(), editBuffer.begin() + framingB::preset::irNameLengthByte);
+        editedLocked (framingB::preset::irNameLengthByte, (int) codes.size());
+    }
     if (stored && inside (presetTable, slot))
     {
         auto& preset = presetTable[(size_t) slot];
@@ -555,6 +584,8 @@ bool UserDataBorel::setPresetOwnIR (int slot)
         return false;
     editBuffer[framingB::preset::irLevel] = (uint8_t) traits::borel.irLevelDefault;
     editBuffer[framingB::preset::cabinet] = (uint8_t) traits::borel.customIRCabinetIndex;
+    editedLocked (framingB::preset::irLevel);
+    editedLocked (framingB::preset::cabinet);
     return true;
 }
 
@@ -566,6 +597,8 @@ void UserDataBorel::removeCurrentPresetOwnIR()
     *name = (uint8_t) traits::borel.irNameEmptyMarker;
     std::fill (name + 1, name + 1 + framingB::irNameLength, (uint8_t) 0);
     editBuffer[framingB::preset::irLevel] = (uint8_t) traits::borel.irLevelDefault;
+    editedLocked (framingB::preset::irNameLengthByte, framingB::irNameLength + 1);
+    editedLocked (framingB::preset::irLevel);
 }
 
 EditOrigin UserDataBorel::getEditOrigin() const

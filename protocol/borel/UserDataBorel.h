@@ -10,7 +10,6 @@
 
 #include <juce_core/juce_core.h>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -70,30 +69,34 @@ public:
     /** Copies the preset into the edit buffer; the block states follow its block bytes. For a
         preset the device chose or stored itself, and one the program wrote. */
     void setCurrentPreset (const framingB::Preset& preset);
-    /** What takeCurrentPresetRead made of an answer: taken whole; its slot taken but the edit
-        kept whole, the answer being behind changes since it was asked (`behind`: read again); or
-        nothing taken, the current slot having moved since it was asked (`stale`: read again). */
-    enum class CurrentRead { taken, behind, stale };
+    /** What takeCurrentPresetRead made of an answer: taken (byte by byte, as the rule below
+        says), or nothing taken, the current slot having moved since it was asked (`stale`: read
+        again). */
+    enum class CurrentRead { taken, stale };
+    /** The stamps a read of the current preset carries, taken before it is queued: one for the
+        current slot, one for the edit buffer's bytes. The default is a read asked now. */
+    struct CurrentAsk
+    {
+        ReadStamps::Stamp slot = ~ReadStamps::Stamp (0);
+        ReadStamps::Stamp bytes = ~ReadStamps::Stamp (0);
+    };
+    CurrentAsk askCurrentRead() const;
     /** The device's current preset as read back, `slot` being where it stands (followed where
         the table has it). A read asked (`asked`) before the current slot last moved takes
-        nothing (CurrentRead::stale): the device is to be read again. What the editor keeps
-        beyond the device's bytes (the model and cabinet of a block switched off in the editor,
-        the use flags, the typed name) survives
-        where the read is of the preset the edit buffer edits (its origin's slot) and the bytes
-        read are what the program's own edit, carried live, leaves on the device; a byte it does
-        not explain is the device's own change and is taken, the block's use following it. With
-        `editsBehind` the answer left the device before control changes the program sent after
-        asking (a block switched off, a knob turned while the read was on its way), or may have
-        left before a block the device reported since (its control can reach the program ahead
-        of the answer): it explains nothing of them, and the edit stays whole (the device's own
-        changes reach the mirror as its messages, and a read behind the edits follows).
-        `blockReportsAt`, where given, is deviceBlockChanges when the read was asked: a report
-        since makes the answer behind too, judged in the same step as the merge. A read of
-        another preset replaces the edit buffer as setCurrentPreset does. One step under the
-        mirror's lock. Any thread (the reply check's). */
-    CurrentRead takeCurrentPresetRead (int slot, const framingB::Preset& read, bool editsBehind = false,
-                                       ReadStamps::Stamp asked = noneMovedSince,
-                                       std::optional<std::uint64_t> blockReportsAt = std::nullopt);
+        nothing (CurrentRead::stale): the device is to be read again. Otherwise each edit buffer
+        byte that changed since the read was asked (the editor's change, stored and then sent
+        behind the read, or a change the device reported itself, which may be newer than the
+        answer) stays as the mirror holds it, with its block's use; the rest takes the answer.
+        What the editor keeps beyond the device's bytes (the model and cabinet of a block
+        switched off in the editor, the use flags, the typed name) survives where the read is of
+        the preset the edit buffer edits (its origin's slot) and the bytes read are what the
+        program's own edit, carried live, leaves on the device; a byte it does not explain is the
+        device's own change and is taken, the block's use following it. A read of another preset
+        replaces the edit buffer as setCurrentPreset does, but for the bytes changed since it
+        was asked. One step under the mirror's lock. Any thread (the reply check's). */
+    CurrentRead takeCurrentPresetRead (int slot, const framingB::Preset& read, CurrentAsk asked);
+    /** takeCurrentPresetRead of a read asked now. */
+    CurrentRead takeCurrentPresetRead (int slot, const framingB::Preset& read);
     /** What a read asked "now" carries: nothing moved after it. */
     static constexpr ReadStamps::Stamp noneMovedSince = ~ReadStamps::Stamp (0);
     /** Makes a stored preset current; false (nothing changed) when it is current already, not
@@ -176,8 +179,8 @@ public:
         - the device's control changes and block notices: its block byte and use, the amp's
           cabinet with it (applyDeviceControlChange, applyBlockNotice, applyAmpNotice);
         - a read-back of the current preset (takeCurrentPresetRead): kept where the program's
-          carried edit explains the bytes read, else the device's bytes are taken; kept whole
-          where the answer left the device before edits the program sent after asking;
+          carried edit explains the bytes read, else the device's bytes are taken; a byte changed
+          since the read was asked keeps the mirror's value and use;
         - a preset the device chose or stored, one the program wrote, a selection of the
           program's, a Save, a connect (setCurrentPreset, changeCurrentPreset,
           saveAsCurrentPreset, prepareConnect): the edit buffer becomes that preset.
@@ -207,15 +210,9 @@ public:
         holds on the device too, whatever the order. A value the program noted before
         `landedBefore` has reached the device before the device sent its change (the caller
         knows the link's wait): the device's change is then its own last word and goes nowhere.
-        The default takes every value noted as possibly on its way. A block byte set here counts
-        as the device's report (deviceBlockChanges). Message thread. */
+        The default takes every value noted as possibly on its way. Message thread. */
     bool applyDeviceControlChange (int cc, uint8_t value,
                                    std::chrono::steady_clock::time_point landedBefore = std::chrono::steady_clock::time_point::min());
-    /** How many times the device has reported a block byte (its control changes of blocks 0..10,
-        its block and amp notices) since the mirror was made. A read of the current preset asked
-        before this count moved may have left the device before that report, and its answer can
-        be older than it: it does not speak for the block. Any thread. */
-    std::uint64_t deviceBlockChanges() const;
     /** What control change `cc` with `value` changes in the edit buffer and the global
         parameters, whoever sent it (the device or the editor): block bytes 0..10 with their use
         flags, the parameters 11..58 and 74, the microphone position (59), the wah switch (62), the
@@ -329,8 +326,10 @@ private:
     /** Whether a notice reporting `value` for `block` answers a value the program sent before a
         later one; the values it answers are used up. */
     bool noticeAnswersEarlierLocked (int block, uint8_t value);
-    /** takeCurrentPresetRead's merge of a read of the preset the edit buffer edits. */
-    void mergeReadLocked (const framingB::Preset& read);
+    /** takeCurrentPresetRead's merge of a read of the preset the edit buffer edits, and its
+        take of a read of another preset; each leaves the bytes changed since `asked`. */
+    void mergeReadLocked (const framingB::Preset& read, ReadStamps::Stamp asked);
+    void replaceByReadLocked (const framingB::Preset& read, ReadStamps::Stamp asked);
 
     mutable juce::CriticalSection lock;
     juce::String deviceName, firmwareVersion;
@@ -350,7 +349,6 @@ private:
         not reported since. A notice answers one of them; the device's own control change stands
         before those still on their way. */
     std::array<std::vector<SentValue>, framingB::blockCount> blockSent;
-    std::atomic<std::uint64_t> deviceBlockChangeCount { 0 };
     /** storeUsbSetting (`sentNow` false) and sendUsbSetting (true). */
     void noteUsbSetting (int index, uint8_t value, bool sentNow);
     /** Per USB setting (usbRouting..usbPlayback): whether the program stored or sent it since
@@ -362,9 +360,13 @@ private:
         leaves it the program's value. */
     std::array<bool, 3> usbUnsent {};
     std::array<int, 3> usbAwaited { -1, -1, -1 };
-    /** The changes reads cross: per global byte, per stored slot. */
+    /** The changes reads cross: per global byte, per edit buffer byte, per stored slot. */
     ReadStamps globalStamps { (size_t) framingB::globalParameterSize };
+    ReadStamps presetStamps { (size_t) framingB::presetSize };
     ReadStamps tableStamps { (size_t) traits::borel.totalPresetCount };
+    /** Edit buffer bytes `first` .. `first + count - 1` changed now (the editor's or the
+        device's own change). */
+    void editedLocked (int first, int count = 1);
 
     JUCE_DECLARE_NON_COPYABLE (UserDataBorel)
 };

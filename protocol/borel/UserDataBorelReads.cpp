@@ -21,38 +21,49 @@ int usbOf (int index)
 }
 } // namespace
 
-UserDataBorel::CurrentRead UserDataBorel::takeCurrentPresetRead (int slot, const framingB::Preset& read, bool editsBehind,
-                                                                 ReadStamps::Stamp asked, std::optional<std::uint64_t> blockReportsAt)
+UserDataBorel::CurrentAsk UserDataBorel::askCurrentRead() const
+{
+    const juce::ScopedLock sl (lock);
+    return { globalStamps.asked(), presetStamps.asked() };
+}
+
+UserDataBorel::CurrentRead UserDataBorel::takeCurrentPresetRead (int slot, const framingB::Preset& read, CurrentAsk asked)
 {
     {
         const juce::ScopedLock sl (lock);
         // A preset selected since the read was asked (by the program, or the device's choice
         // applied): the answer may be of the one before.
-        if (globalStamps.movedSince (framingB::global::currentSlot, asked))
+        if (globalStamps.movedSince (framingB::global::currentSlot, asked.slot))
             return CurrentRead::stale;
-        // The device's report of a block (its control, its notice) is applied under this lock: one
-        // taken since the read was asked may be newer than the answer, which then leaves it be.
-        if (blockReportsAt && *blockReportsAt != deviceBlockChangeCount.load())
-            editsBehind = true;
         if (inside (presetTable, slot))
             takeSlotLocked (slot);
         const int current = globalParameters[framingB::global::currentSlot];
         // The edit buffer edits the preset of its origin: a read of the device standing there is
         // of that preset, as the program's edit left it, unless the device changed it itself.
         if (editOrigin.slot >= 0 && editOrigin.slot == current && editOrigin.stored.size() == read.size())
-        {
-            if (! editsBehind)
-                mergeReadLocked (read);
-        }
+            mergeReadLocked (read, asked.bytes);
         else
-            setCurrentPresetLocked (read);
+            replaceByReadLocked (read, asked.bytes);
         originAfterReadLocked (read);
     }
     ModelerConfig::GetInstancePtr()->dynamicRevise();
-    return editsBehind ? CurrentRead::behind : CurrentRead::taken;
+    return CurrentRead::taken;
 }
 
-void UserDataBorel::mergeReadLocked (const framingB::Preset& read)
+UserDataBorel::CurrentRead UserDataBorel::takeCurrentPresetRead (int slot, const framingB::Preset& read)
+{
+    return takeCurrentPresetRead (slot, read, CurrentAsk {});
+}
+
+void UserDataBorel::replaceByReadLocked (const framingB::Preset& read, ReadStamps::Stamp asked)
+{
+    presetStamps.take (editBuffer, read, asked, [] (size_t) { return false; });
+    for (size_t i = 0; i < blockState.size(); ++i)
+        if (! presetStamps.movedSince (i, asked))
+            blockState[i] = editBuffer[i] != 0 ? 2 : 0;
+}
+
+void UserDataBorel::mergeReadLocked (const framingB::Preset& read, ReadStamps::Stamp asked)
 {
     namespace preset = framingB::preset;
     constexpr int amp = 3;
@@ -65,6 +76,9 @@ void UserDataBorel::mergeReadLocked (const framingB::Preset& read)
     // Whether byte i as read is what the edit (merged, use) leaves on the device.
     const auto explained = [&] (size_t i)
     {
+        // Changed since the read was asked: newer than the answer.
+        if (presetStamps.movedSince (i, asked))
+            return true;
         const uint8_t got = read[i];
         if (isBlock (i) && use[i] == 1)
             return got == 0;   // switched off in the editor: the device plays it empty

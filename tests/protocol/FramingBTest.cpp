@@ -571,6 +571,82 @@ TEST_F (BorelMirror, AReadBackKeepsWhatTheEditExplainsAndTakesWhatTheDeviceChang
     }
 }
 
+// A read of the current preset answered after a change of the edit buffer it was asked before
+// (the editor's, sent behind the read; the device's own, possibly newer than the answer) keeps
+// the bytes that change set and takes every other byte from the answer, whether the read is of
+// the preset the buffer edits or of another; a change made before the read was asked is older
+// than the answer.
+TEST_F (BorelMirror, ACurrentPresetReadKeepsTheBytesChangedSinceItWasAsked)
+{
+    constexpr int slot = 4, efx = 2, amp = 3;
+    const int knob = blockParameterController (efx, 1);
+    const auto range = [] (int first, int count) {
+        std::vector<int> r;
+        for (int i = first; i < first + count; ++i)
+            r.push_back (i);
+        return r;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        std::vector<int> kept;
+        bool askedAfter = false;
+    };
+    const auto blockNotice = [] { reply::BlockNotice n; n.block = efx; n.blockByte = 6; n.group = { 1, 2, 3, 4, 5, 6, 7 }; return n; };
+    const auto ampNotice = [] { reply::AmpNotice a; a.ampBlock = 8; a.cabinet = 4; a.byte10 = 1; a.byte67 = 2; a.group = { 7, 6, 5, 4, 3, 2, 1 }; return a; };
+    const auto typed = encodePresetName ("TYPED");
+    const Case cases[] {
+        { "a parameter the editor turned", [&] { m.applyEditorControlChange (knob, 99); }, { preset::parameterOf (knob) } },
+        { "a parameter the device turned", [&] { m.applyDeviceControlChange (knob, 98); }, { preset::parameterOf (knob) } },
+        { "a block switched off in the editor", [&] { m.switchBlockInEditor (efx, false); }, { efx } },
+        { "the device's block notice", [&] { m.applyBlockNotice (blockNotice()); }, [&] { auto k = range (preset::groupOf (efx), 7); k.push_back (efx); return k; }() },
+        { "the device's amp notice", [&] { m.applyAmpNotice (ampNotice()); },
+          [&] { auto k = range (preset::groupOf (amp), 7); k.insert (k.end(), { amp, preset::cabinet, 10, preset::microphonePosition }); return k; }() },
+        { "the device's tempo", [&] { m.setTempoParts (1, 2); }, { preset::tempoHigh, preset::tempoLow } },
+        { "a typed name", [&] { m.setCurrentPresetName (typed.data()); }, range (preset::nameLength, presetNameLength + 1) },
+        { "a parameter turned before the read was asked", [&] { m.applyEditorControlChange (knob, 99); }, {}, true },
+    };
+    Preset answer = counting();
+    for (auto& b : answer)
+        b = (uint8_t) (b % 90 + 1);   // every byte other than the stored one, every block in use
+    for (const bool edited : { true, false })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (c.what) + (edited ? ", the preset the buffer edits" : ", another preset"));
+            m.setCurrentPresetSlot (0);
+            ASSERT_TRUE (m.changeCurrentPreset (slot));
+            if (! edited)
+                m.anchorEditOrigin (-1);
+            if (c.askedAfter)
+                c.change();
+            const auto asked = m.askCurrentRead();
+            if (! c.askedAfter)
+                c.change();
+            const auto before = m.getEditBuffer();
+            std::array<int, blockCount> use {};
+            for (int b = 0; b < blockCount; ++b)
+                use[(size_t) b] = m.getBlockState (b);
+            EXPECT_EQ (m.takeCurrentPresetRead (slot, answer, asked), UserDataBorel::CurrentRead::taken);
+            const auto after = m.getEditBuffer();
+            for (int i = 0; i < presetSize; ++i)
+            {
+                const bool kept = std::find (c.kept.begin(), c.kept.end(), i) != c.kept.end();
+                EXPECT_EQ (after[(size_t) i], kept ? before[(size_t) i] : answer[(size_t) i]) << "byte " << i;
+                if (i < blockCount)
+                    EXPECT_EQ (m.getBlockState (i), kept ? use[(size_t) i] : 2) << "block " << i;
+            }
+        }
+
+    // A preset selected since the read was asked: the answer may be of the one before.
+    const auto asked = m.askCurrentRead();
+    ASSERT_TRUE (m.changeCurrentPreset (slot + 1));
+    const auto selected = m.getEditBuffer();
+    EXPECT_EQ (m.takeCurrentPresetRead (slot, answer, asked), UserDataBorel::CurrentRead::stale);
+    EXPECT_EQ (m.getEditBuffer(), selected);
+    EXPECT_EQ (m.getCurrentPresetSlot(), slot + 1);
+}
+
 // The device's own change of a block holds on the device too where the editor's change of the
 // same block may reach the device after it: the program sends the device's value back. A change
 // of the editor's that landed before the device's is older than it: nothing goes back.
@@ -607,9 +683,7 @@ TEST_F (BorelMirror, TheDevicesBlockChangeIsSentBackOnlyOverAnotherEditorChangeS
             EXPECT_EQ (m.switchBlockInEditor (c.editorOff, false), 0);
         for (size_t i = 0; i < c.device.size(); ++i)
         {
-            const auto reports = m.deviceBlockChanges();
             EXPECT_EQ (m.applyDeviceControlChange (efx, (uint8_t) c.device[i], c.landedBefore), c.sendBack[i]) << i;
-            EXPECT_EQ (m.deviceBlockChanges(), reports + 1) << "a read asked before it does not speak for the block";
             EXPECT_EQ (m.getEditBuffer()[efx], c.device[i]);
             EXPECT_EQ (m.getBlockState (efx), c.device[i] != 0 ? 2 : 0);
         }
@@ -679,7 +753,14 @@ struct OfflineBorel : KivMidiTransmissionBorel
             data.message = juce::MidiMessage (head.data(), (int) head.size());
         return (this->*check) (juce::MidiMessage (message.data(), (int) message.size()), head.empty() ? nullptr : &data);
     }
-    void deliver (const Bytes& message) { handleIncomingMidiMessage (nullptr, juce::MidiMessage (message.data(), (int) message.size())); }
+    /** A device message as the input thread takes it; with `applied`, also what it leads to on
+        the message thread, where the device's changes are applied in their order. */
+    void deliver (const Bytes& message, bool applied = true)
+    {
+        handleIncomingMidiMessage (nullptr, juce::MidiMessage (message.data(), (int) message.size()));
+        if (applied)
+            EXPECT_TRUE (lumen::test::drainMessageThread());
+    }
     // The receive buffer, to see that a stray packet stored nothing.
     using KivMidiTransmissionBorel::irReceiveBuffer;
 };
@@ -793,7 +874,7 @@ TEST_F (BorelMirror, DelayedWorkOfAGoneProtocolObjectDoesNothing)
         OfflineBorel proto;
         proto.sendLoadPreset (written, 5);
         EXPECT_EQ (proto.offer (&OfflineBorel::loadedPresetReadCheck, readBack), juce::SEND_CHECK_DONE);
-        proto.deliver (volume);
+        proto.deliver (volume, false);
     }
     lumen::test::pumpFor (600);
     EXPECT_EQ (bus.count (NOTIFY_PRESET_NAMES_CHANGED), 0);

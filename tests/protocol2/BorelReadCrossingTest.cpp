@@ -5,14 +5,10 @@
 // quiet, with every byte of the program's mirror equal to the device's own state, the preset the
 // device plays shown, and no message sent to the device that the user's action did not call for.
 
-#include "BorelConnection.h"
-#include "Protocol2Support.h"
-#include "SimConnection.h"
-#include "support/LinkSettle.h"
-#include "tests/sim/FramingBResponder.h"
+#include "BorelCell.h"
 
 using namespace lumen::test;
-namespace sim = lumen::sim;
+using namespace lumen::test::borelcells;
 
 namespace
 {
@@ -22,14 +18,6 @@ enum class Read
     usbReadBack,   ///< the settings' read after a USB setting went out
     afterChoice,   ///< the global read a device choice or an uncertain operation queues
     save           ///< a save's read-back of where the device stands
-};
-
-/** When the change happens against the read. */
-enum class Moment
-{
-    beforeAsked,
-    whileOut,
-    afterAnswered
 };
 
 /** The change of a value the answer carries. */
@@ -52,17 +40,6 @@ const char* nameOf (Read r)
     return "?";
 }
 
-const char* nameOf (Moment m)
-{
-    switch (m)
-    {
-        case Moment::beforeAsked:   return "beforeAsked";
-        case Moment::whileOut:      return "whileOut";
-        case Moment::afterAnswered: return "afterAnswered";
-    }
-    return "?";
-}
-
 const char* nameOf (Change c)
 {
     switch (c)
@@ -76,7 +53,6 @@ const char* nameOf (Change c)
 }
 
 const Read reads[] = { Read::usbReadBack, Read::afterChoice, Read::save };
-const Moment moments[] = { Moment::beforeAsked, Moment::whileOut, Moment::afterAnswered };
 const Change changes[] = { Change::wahByUser, Change::volumeByUser, Change::selectedBlockByUser, Change::wahOnDevice };
 const sim::SimAnswerForm forms[] = { sim::SimAnswerForm::standard, sim::SimAnswerForm::minimal, sim::SimAnswerForm::longest };
 
@@ -99,78 +75,26 @@ Control controlOf (Change c)
     return { 62, 1 };
 }
 
-/** The control changes the program sent the device, by controller. */
-std::vector<sim::Bytes> controlChangesSent (const sim::SimulatedDevice& device)
+/** Starts `read` on the cell; `answered` counts the answers its reads of the global parameters had. */
+void startRead (BorelCell& cell, Read read)
 {
-    std::vector<sim::Bytes> sent;
-    for (const auto& e : device.getLog())
-        if (! e.fromDevice && e.bytes.size() == 3 && (e.bytes[0] & 0xF0) == 0xB0)
-            sent.push_back (e.bytes);
-    return sent;
-}
-
-/** A cell's fixture: the device connected, its log cleared. */
-struct BorelCell
-{
-    explicit BorelCell (sim::SimAnswerForm form)
+    auto& proto = cell.link.proto;
+    switch (read)
     {
-        device.setAnswerForm (form);
-    }
-
-    bool connect()
-    {
-        if (! link.connect() || ! settleLink (*link.io, 10000))
-            return false;
-        device.clearLog();
-        return true;
-    }
-
-    /** Starts `read`; `answered` counts the answers its reads of the global parameters had. */
-    void startRead (Read read)
-    {
-        auto& proto = link.proto;
-        switch (read)
+        case Read::usbReadBack:
+            proto.readGlobalParameters ([&cell] (const framingB::GlobalParameters&) { ++cell.answered; });
+            return;
+        case Read::afterChoice:
+            proto.getGlobleParameter();
+            return;
+        case Read::save:
         {
-            case Read::usbReadBack:
-                proto.readGlobalParameters ([this] (const framingB::GlobalParameters&) { ++answered; });
-                return;
-            case Read::afterChoice:
-                proto.getGlobleParameter();
-                return;
-            case Read::save:
-            {
-                const int slot = proto.mirror.getCurrentPresetSlot();
-                ASSERT_TRUE (proto.savePreset (proto.mirror.storedFormOfEditBuffer(), slot, false, [] (writecheck::Ending) {}));
-                return;
-            }
+            const int slot = proto.mirror.getCurrentPresetSlot();
+            ASSERT_TRUE (proto.savePreset (proto.mirror.storedFormOfEditBuffer(), slot, false, [] (writecheck::Ending) {}));
+            return;
         }
     }
-
-    /** Settles the link and the device's and the program's steps after a cell. */
-    bool settle()
-    {
-        if (! settleLink (*link.io, 20000, juce::KIV_MIDI_IO::controlCrossingMs))
-            return false;
-        pumpUntil ([this] {
-            const auto d = device.getState();
-            const auto e = link.proto.mirror.getEditBuffer();
-            return link.proto.mirror.getCurrentPresetSlot() == d.currentPreset() && sim::Bytes (e.begin(), e.end()) == d.editBuffer;
-        }, 5000);
-        return settleLink (*link.io, 20000, juce::KIV_MIDI_IO::controlCrossingMs) && drainMessageThread();
-    }
-
-    /** The oracle: every byte of the mirror is the device's, the slot shown is the one played. */
-    void expectAgreement()
-    {
-        const auto s = device.getState();
-        EXPECT_EQ (link.proto.mirror.getCurrentPresetSlot(), s.currentPreset()) << device.dumpLog (20);
-        link.expectMirrorEqualsDevice();
-    }
-
-    sim::SimulatedBorel device;
-    BorelLink link { device };
-    std::atomic<int> answered { 0 };
-};
+}
 
 using GlobalCase = std::tuple<Read, Change, Moment, sim::SimAnswerForm>;
 
@@ -216,7 +140,7 @@ TEST_P (BorelGlobalReadCrossing, TheMirrorEndsWithEveryValueTheDeviceHolds)
     if (moment == Moment::whileOut)
         device.setFault (sim::SimRequest::systemSettingsRead, sim::SimFault::held());
     const int readsBefore = device.requestCount (sim::SimRequest::systemSettingsRead);
-    cell.startRead (read);
+    startRead (cell, read);
     if (moment == Moment::whileOut)
     {
         ASSERT_TRUE (pumpUntil ([&] { return device.heldAnswerCount() == 1; }, 10000)) << device.dumpLog();
@@ -287,7 +211,7 @@ TEST_P (BorelChoiceAcrossGlobalRead, TheWindowShowsThePresetTheDevicePlays)
         case Moment::whileOut:      device.setFault (sim::SimRequest::systemSettingsRead, sim::SimFault::choose (chosen)); break;
         case Moment::afterAnswered: device.setFault (sim::SimRequest::systemSettingsRead, sim::SimFault::chooseAfter (chosen)); break;
     }
-    cell.startRead (read);
+    startRead (cell, read);
     ASSERT_TRUE (pumpUntil ([&] { return device.requestCount (sim::SimRequest::systemSettingsRead) > readsBefore; }, 10000));
     ASSERT_TRUE (cell.settle()) << device.dumpLog();
 
