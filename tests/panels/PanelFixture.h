@@ -7,6 +7,7 @@
 #include "app/DisplayConfig.h"
 #include "device/FramingAInstances.h"
 #include "device/MirrorReads.h"
+#include "device/Operations.h"
 #include "catalogue/ModelerConfig.h"
 #include "link/ConfigLoader.h"
 #include "link/KivMessageManager.h"
@@ -187,6 +188,11 @@ struct PanelEnvironment
     {
         popup.reset();
         closeDeviceLink (device, io);
+        // An operation the test left running (a settings write's read-back) ends with the link
+        // it ran on, here: the model's operations outlive the test, and the next one would find
+        // them busy.
+        EXPECT_TRUE (lumen::test::pumpUntil ([this] { return ! device::operationsFor (traits.deviceId.get()).busy(); }))
+            << "an operation outlived its link";
         getPanelServices().reset();
         juce::ConfigLoader::setApplicationDataRoot ({});
     }
