@@ -25,6 +25,7 @@ FramingAMirrorFields::FramingAMirrorFields (const FramingATraits& t)
     midiMapStamps = ReadStamps ((size_t) t.ccTableSize);
     drumStamps = ReadStamps ((size_t) drumBlockSize);
     loopStamps = ReadStamps ((size_t) loopBlockSize);
+    editBufferStamps = ReadStamps ((size_t) t.groupSize());
     deviceState.assign ((size_t) t.deviceStateSize, 0);
     ccTable.resize ((size_t) t.ccTableSize);
     for (size_t i = 0; i < ccTable.size(); ++i)
@@ -177,6 +178,7 @@ bool UserDataFramingA::changeCurrentPreset (int slot, bool evenIfCurrent)
         deviceState[0] = (uint8_t) slot;
         bankFlag = slot < traits.userPresetCount ? 1 : 2;
         editBuffer.assign (storedGroup (slot), storedGroup (slot) + traits.groupSize());
+        stampLoad();
         editOrigin.anchor (slot, storedBytes (slot));
         if (traits.sceneStateByte >= 0)
             deviceState[(size_t) traits.sceneStateByte] = 0;
@@ -696,6 +698,7 @@ bool UserDataFramingA::storeLoadedPreset (int slot, const std::vector<uint8_t>& 
         return false;
     std::copy (group.begin(), group.end(), storedGroup (slot));
     editBuffer = group;
+    stampLoad();
     currentScene = getDeviceStateScene();
     editOrigin.anchor (slot, storedBytes (slot));
     return true;
@@ -876,8 +879,15 @@ void UserDataFramingA::stampEdit (int sceneByte, size_t count, bool everyScene)
                 break;
             editedAt[at] = editStamps;
             editedValue[at] = editBuffer[at];
+            editBufferStamps.changed (at);
         }
     }
+}
+
+void UserDataFramingA::stampLoad()
+{
+    for (size_t at = 0; at < editBuffer.size(); ++at)
+        editBufferStamps.changed (at);
 }
 
 uint32_t UserDataFramingA::lastEditStamp() const

@@ -69,12 +69,20 @@
     |-------------------------------|----------------------------------------------------------------|
     | settings block (connect, a    | each byte changed since (the user's edits, the device's        |
     | settings write's read-back)   | settings controllers); the user's bits not written yet          |
-    | MIDI map (connect, a map      | each entry the program set since (setCCOfEntry)                |
+    | MIDI map (connect, a map      | each entry the program set since (setCCOfEntry, editCCTable)   |
     | write's read-back)            |                                                                |
     | drum, looper blocks (connect) | each byte the panel or the device's controllers and notices set|
     |                               | since                                                          |
-    | device state, current preset  | the edit stamps and the lost-edit replay (takeLostEdits) of    |
-    | (connect, read-backs)         | the protocol object; the state answers overtake a device choice|
+    | current preset (connect,      | each byte edited since (the user's edits, the device's reported|
+    | read-backs, a swap's or a     | controls); all of it where a preset was loaded into the buffer |
+    | save's read of it)            | since (a device choice, a selection's answer: the answer is of |
+    |                               | the preset before, or of the one loaded); nothing where the    |
+    |                               | device was reported standing on another preset since (the      |
+    |                               | answer is of the preset it stands on)                          |
+    | device state (connect,        | taken; a slot it moves, or a device choice not applied yet,    |
+    | read-backs)                   | reads the current preset and state again: it names only where  |
+    |                               | the device stands, never what a choice loads, so it overtakes  |
+    |                               | no device choice                                               |
     | stored presets, IR records    | taken: every change of them is a write whose read-back follows |
 
     The "edited" mark is no anchor of its own: it compares the edit buffer with the current
@@ -117,6 +125,11 @@ struct FramingAMirrorFields
     std::vector<uint8_t> settingsUnsent;
     /** The changes the reads of each block cross. */
     ReadStamps settingsStamps, midiMapStamps, drumStamps, loopStamps;
+    /** The changes a read of the current preset crosses, per edit-buffer byte: every edit
+        (the user's and the device's reported ones) stamps what it sets; loading another preset
+        into the buffer stamps all of it, and the device reported standing on another preset
+        forgets every stamp (the buffer then holds a preset the device left). */
+    ReadStamps editBufferStamps;
 
     std::vector<_IRCrcAndName> presetIRs;       ///< one IR record per preset slot
     std::vector<_IRCrcAndName> collectionIRs;   ///< one IR record per IR library slot
@@ -241,8 +254,13 @@ public:
         set since keeps its value. False (nothing changed) for a table of another size. */
     bool setCCTable (const std::vector<uint8_t>& table, ReadStamps::Stamp asked = noneMovedSince);
 
-    /** The blocks a read takes whole, each with its stamps. */
-    enum class ReadBlock { settings, midiMap, drum, looper };
+    /** Takes `table` as the user applied it (a MIDI map write sends it next): each entry it
+        changes is stamped, so that a read of the table asked before keeps it. False (nothing
+        changed) for a table of another size. */
+    bool editCCTable (const std::vector<uint8_t>& table);
+
+    /** The blocks a read takes whole, each with its stamps (editBuffer: the current preset). */
+    enum class ReadBlock { settings, midiMap, drum, looper, editBuffer };
     /** The stamp a read of `block` carries, taken before it is queued. */
     ReadStamps::Stamp askRead (ReadBlock block) const;
     /** What a read asked "now" carries: nothing moved after it. */
@@ -536,11 +554,14 @@ public:
     EditState getEditState() const;
     /** Takes the device state the device reported: `reported` holds a value per state byte, -1
         for a byte the reply does not carry (it keeps its value). A slot outside the tables or a
-        scene the model lacks is kept out; the bank flag and the current scene follow. */
-    void takeDeviceState (const std::vector<int>& reported);
-    /** The edit buffer := `group` and the current scene follows the device state's scene byte
-        (scene 0 without one); false (nothing changed) for a group of another size. */
-    bool takeCurrentPreset (const std::vector<uint8_t>& group);
+        scene the model lacks is kept out; the bank flag and the current scene follow. Whether it
+        moved the current slot. */
+    bool takeDeviceState (const std::vector<int>& reported);
+    /** The edit buffer takes `group`, the device's current preset as a read asked at `asked`
+        answered it (the bytes changed since keep their values; askRead (ReadBlock::editBuffer)),
+        and the current scene follows the device state's scene byte (scene 0 without one); false
+        (nothing changed) for a group of another size. */
+    bool takeCurrentPreset (const std::vector<uint8_t>& group, ReadStamps::Stamp asked = noneMovedSince);
 
     /** Where the edit buffer came from (EditOrigin): set where it is loaded from a stored slot
         (changeCurrentPreset, the device's own store, a read of the device's current preset that
@@ -619,6 +640,9 @@ private:
     /** Stamps bytes [sceneByte, sceneByte + count) of the current scene (of every scene with
         `everyScene`) as edited now, with the values they hold (lock held; after the write). */
     void stampEdit (int sceneByte, size_t count = 1, bool everyScene = false);
+    /** Another preset was loaded into the edit buffer now: every byte of it changed for a read
+        of the current preset asked before (lock held). */
+    void stampLoad();
 
     mutable juce::CriticalSection lock;
     EditOrigin editOrigin;   // lock
