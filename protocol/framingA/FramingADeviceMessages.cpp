@@ -144,7 +144,7 @@ void KivMidiTransmissionFramingA::rereadIRRecord (uint8_t slot)
 
 bool KivMidiTransmissionFramingA::followPresetChoice (int slot, bool evenIfCurrent)
 {
-    if (! mirror.changeCurrentPreset (slot, evenIfCurrent))
+    if (! mirror.takeDeviceChoice (slot, evenIfCurrent))
         return false;
     if (mirror.forgetResetPresetIR (slot))
         rereadIRRecord ((uint8_t) slot);

@@ -681,6 +681,7 @@ int KivMidiTransmissionFramingA::getDeviceStateCheck (const juce::MidiMessage& m
         if (const int from = traits.stateFromReply[i]; from >= 0)
             reported[(size_t) i] = (*reply)[(size_t) from];
     const bool moved = mirror.takeDeviceState (reported);
+    ++stateAnswers;
     bool choiceWaits;
     {
         const juce::ScopedLock sl (stateLock);

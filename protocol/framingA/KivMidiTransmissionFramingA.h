@@ -735,9 +735,10 @@ private:
         target as the one before it: its answer, which names only the target, is then read back. */
     std::atomic<int> lastSwapTarget { -1 };
     std::atomic<bool> swapTargetRepeated { false };
-    /** Counts the answers of the program's own selections (setDeviceState): each is newer than
-        a device choice that arrived before it. A device-state read's answer names only where
-        the device stands, never what a choice loads: it does not count. */
+    /** Counts the device-state answers taken: each is newer than a device choice that arrived
+        before it. A selection's answer loads the preset it names; a read's answer names only
+        where the device stands, and overtakes the choice together with the read of the current
+        preset it leads to (followStateAnswer). */
     std::atomic<uint32_t> stateAnswers { 0 };
     /** The parts of current-preset reads queued and neither answered nor dropped: a read of the
         current preset behind a device-state answer shows the preset the device stands on. */

@@ -171,6 +171,16 @@ void UserDataFramingA::setCurrentSceneIndex (uint8_t scene)
 
 bool UserDataFramingA::changeCurrentPreset (int slot, bool evenIfCurrent)
 {
+    return loadStoredPreset (slot, evenIfCurrent, false);
+}
+
+bool UserDataFramingA::takeDeviceChoice (int slot, bool evenIfCurrent)
+{
+    return loadStoredPreset (slot, evenIfCurrent, true);
+}
+
+bool UserDataFramingA::loadStoredPreset (int slot, bool evenIfCurrent, bool deviceChose)
+{
     {
         const juce::ScopedLock sl (lock);
         if (slot < 0 || (slot == deviceState[0] && ! evenIfCurrent) || ! isStoredSlot (slot))
@@ -178,7 +188,8 @@ bool UserDataFramingA::changeCurrentPreset (int slot, bool evenIfCurrent)
         deviceState[0] = (uint8_t) slot;
         bankFlag = slot < traits.userPresetCount ? 1 : 2;
         editBuffer.assign (storedGroup (slot), storedGroup (slot) + traits.groupSize());
-        stampLoad();
+        if (deviceChose)
+            stampLoad();
         editOrigin.anchor (slot, storedBytes (slot));
         if (traits.sceneStateByte >= 0)
             deviceState[(size_t) traits.sceneStateByte] = 0;
@@ -698,7 +709,6 @@ bool UserDataFramingA::storeLoadedPreset (int slot, const std::vector<uint8_t>& 
         return false;
     std::copy (group.begin(), group.end(), storedGroup (slot));
     editBuffer = group;
-    stampLoad();
     currentScene = getDeviceStateScene();
     editOrigin.anchor (slot, storedBytes (slot));
     return true;

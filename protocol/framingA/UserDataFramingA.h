@@ -74,15 +74,15 @@
     | drum, looper blocks (connect) | each byte the panel or the device's controllers and notices set|
     |                               | since                                                          |
     | current preset (connect,      | each byte edited since (the user's edits, the device's reported|
-    | read-backs, a swap's or a     | controls); all of it where a preset was loaded into the buffer |
-    | save's read of it)            | since (a device choice, a selection's answer: the answer is of |
-    |                               | the preset before, or of the one loaded); nothing where the    |
+    | read-backs, a swap's or a     | controls); all of it where the device's user chose a preset    |
+    | save's read of it)            | since (its program change is no answer in the queue's order:   |
+    |                               | the answer may be of the preset before); nothing where the     |
     |                               | device was reported standing on another preset since (the      |
     |                               | answer is of the preset it stands on)                          |
-    | device state (connect,        | taken; a slot it moves, or a device choice not applied yet,    |
-    | read-backs)                   | reads the current preset and state again: it names only where  |
-    |                               | the device stands, never what a choice loads, so it overtakes  |
-    |                               | no device choice                                               |
+    | device state (connect,        | taken; it names only where the device stands, never what a     |
+    | read-backs)                   | choice loads: where it moves the slot or overtakes a device    |
+    |                               | choice not applied yet, the state and the current preset are   |
+    |                               | read again unless a read of the current preset is out behind it|
     | stored presets, IR records    | taken: every change of them is a write whose read-back follows |
 
     The "edited" mark is no anchor of its own: it compares the edit buffer with the current
@@ -126,9 +126,11 @@ struct FramingAMirrorFields
     /** The changes the reads of each block cross. */
     ReadStamps settingsStamps, midiMapStamps, drumStamps, loopStamps;
     /** The changes a read of the current preset crosses, per edit-buffer byte: every edit
-        (the user's and the device's reported ones) stamps what it sets; loading another preset
-        into the buffer stamps all of it, and the device reported standing on another preset
-        forgets every stamp (the buffer then holds a preset the device left). */
+        (the user's and the device's reported ones) stamps what it sets; a preset the device's
+        user chose stamps all of it, and the device reported standing on another preset forgets
+        every stamp (the buffer then holds a preset the device left). Loads that answer the
+        program's own requests (a selection, a written preset) stamp nothing: a read queued
+        after the request is answered after it. */
     ReadStamps editBufferStamps;
 
     std::vector<_IRCrcAndName> presetIRs;       ///< one IR record per preset slot
@@ -200,6 +202,10 @@ public:
         slot. `evenIfCurrent`: the current slot is loaded again from its stored copy too (the
         device went to another preset and came back, throwing its edit away). */
     bool changeCurrentPreset (int slot, bool evenIfCurrent = false);
+    /** changeCurrentPreset for a preset the device's user chose: its program change is no answer
+        in the queue's order, so a read of the current preset out now may answer for the preset
+        before it (the buffer keeps the chosen one) or for the chosen one. */
+    bool takeDeviceChoice (int slot, bool evenIfCurrent = false);
     void setCurrentPresetName (const uint8_t* name, uint8_t length);
     void syncPresetGroup (SYNC_SCENE_TYPE type);
     /** The CC number of a block parameter (MODULE_SWITCH: the block byte's), 0 for none. */
@@ -640,9 +646,11 @@ private:
     /** Stamps bytes [sceneByte, sceneByte + count) of the current scene (of every scene with
         `everyScene`) as edited now, with the values they hold (lock held; after the write). */
     void stampEdit (int sceneByte, size_t count = 1, bool everyScene = false);
-    /** Another preset was loaded into the edit buffer now: every byte of it changed for a read
-        of the current preset asked before (lock held). */
+    /** The device's user chose a preset, loaded into the edit buffer now: every byte of it
+        changed for a read of the current preset asked before (lock held). */
     void stampLoad();
+    /** changeCurrentPreset and takeDeviceChoice. */
+    bool loadStoredPreset (int slot, bool evenIfCurrent, bool deviceChose);
 
     mutable juce::CriticalSection lock;
     EditOrigin editOrigin;   // lock

@@ -653,8 +653,8 @@ TEST (UserData, AReadOfABlockLeavesWhatChangedSinceItWasAsked)
 TEST (UserData, AReadOfTheCurrentPresetAnswersForThePresetTheDeviceStandsOn)
 {
     // The answer of a read of the current preset is of the preset the device stood on when it
-    // answered. A preset loaded into the buffer since the read was asked (the device's choice)
-    // is newer than that answer; a report that the device stands on another preset makes the
+    // answered. A preset the device's user chose since the read was asked may be newer than
+    // that answer, and the device plays it as stored; a report that the device stands on another preset makes the
     // buffer's edits those of a preset the device left, and the answer is the one it plays.
     TempAppData appData;
     UserDataOstra m;
@@ -666,7 +666,7 @@ TEST (UserData, AReadOfTheCurrentPresetAnswersForThePresetTheDeviceStandsOn)
     {
         SCOPED_TRACE ("the device chose a preset while the read was out");
         const auto asked = m.askRead (UserDataFramingA::ReadBlock::editBuffer);
-        ASSERT_TRUE (m.changeCurrentPreset (3));
+        ASSERT_TRUE (m.takeDeviceChoice (3));
         m.setCurrentSceneByte (1, 9);   // an edit of the chosen preset, behind the read
         ASSERT_TRUE (m.takeCurrentPreset (answer, asked));
         auto expected = m.getStoredPreset (3);
