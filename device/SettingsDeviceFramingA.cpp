@@ -136,7 +136,7 @@ public:
             return false;
         auto* io = port();
         if (io == nullptr)
-            return m().setCCTable (table);
+            return m().editCCTable (table);
         // Refused while another operation runs, with nothing changed. Program and device take
         // the new map at the same point of the queue; the write is an operation until it has
         // gone out.
@@ -144,7 +144,8 @@ public:
         auto ticket = ops.start (Kind::midiMapApply, reportOf (writelist::controllerTable (before, table)));
         if (! ticket)
             return false;
-        m().setCCTable (table);
+        // Stamped: a read of the table out now answers without it, and keeps it.
+        m().editCCTable (table);
         const auto message = framingA::request::setMidiPara (table.data(), table.size());
         // The device answers the table with nothing: whether it took it is known only from the
         // table read back, which the program's copy then takes. A table the device does not hold

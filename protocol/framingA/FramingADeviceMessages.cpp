@@ -148,7 +148,7 @@ void KivMidiTransmissionFramingA::rereadIRRecord (uint8_t slot)
 
 bool KivMidiTransmissionFramingA::followPresetChoice (int slot, bool evenIfCurrent, const std::function<bool()>& stillDue)
 {
-    if (! mirror.changeCurrentPreset (slot, evenIfCurrent, stillDue))
+    if (! mirror.takeDeviceChoice (slot, evenIfCurrent, stillDue))
         return false;
     if (mirror.forgetResetPresetIR (slot))
         rereadIRRecord ((uint8_t) slot);

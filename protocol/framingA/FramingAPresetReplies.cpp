@@ -66,6 +66,11 @@ int KivMidiTransmissionFramingA::getOnePresetCheck (const juce::MidiMessage& m, 
 
 int KivMidiTransmissionFramingA::getCurrentPresetCheck (const juce::MidiMessage& m, const SendData* head)
 {
+    return takeCurrentPresetPart (m, head, UserDataFramingA::noneMovedSince);
+}
+
+int KivMidiTransmissionFramingA::takeCurrentPresetPart (const juce::MidiMessage& m, const SendData* head, ReadStamps::Stamp askedAt)
+{
     const auto key = reply::presetPartKey (view (m), SYX_CMD_CURRENT_PRESET, (size_t) traits.scene.size, traits.presetPartByte);
     if (! key)
         return SEND_CHECK_NOT_MINE;
@@ -75,9 +80,16 @@ int KivMidiTransmissionFramingA::getCurrentPresetCheck (const juce::MidiMessage&
         return SEND_CHECK_NOT_MINE;
     const auto p = reply::presetPart (view (m), SYX_CMD_CURRENT_PRESET, (size_t) traits.scene.size, traits.presetPartByte);
 
+    if (currentPartsOut > 0)
+        --currentPartsOut;
     std::vector<uint8_t> group;
+    ReadStamps::Stamp readAsked;
     {
         const juce::ScopedLock sl (stateLock);
+        if (p->part == 0)
+            currentReadAsked = askedAt;
+        currentReadAsked = std::min (currentReadAsked, askedAt);
+        readAsked = currentReadAsked;
         if (assemble (currentRead, 0, p->part, p->scene))
             group = currentRead.group;
     }
@@ -85,7 +97,7 @@ int KivMidiTransmissionFramingA::getCurrentPresetCheck (const juce::MidiMessage&
         return SEND_CHECK_DONE;
 
     if (! group.empty())
-        mirror.takeCurrentPreset (group);
+        mirror.takeCurrentPreset (group, readAsked);
     // The caller's road goes on even when a part was missing: the edit buffer then keeps what it
     // had, and the completion gets the group only when it was read whole.
     if (head != nullptr && head->completion)

@@ -81,7 +81,7 @@ void KivMidiTransmissionFramingA::submit (const SysexBytes& bytes, Check check, 
     }
     // A request that carries a completion learns when it is dropped unanswered (send thread).
     SendData::Failed failed;
-    if (completion)
+    if (completion || check == &KivMidiTransmissionFramingA::getCurrentPresetCheck)
         failed = [this] (const SendData& dropped) { requestDropped (dropped); };
     const bool namesRequest = answerNamesRequest (check);
     midi->getMidiIO()->addOutputMessageFromData (bytes.data(), (int) bytes.size(), std::move (bound), std::move (completion),
@@ -139,6 +139,8 @@ void KivMidiTransmissionFramingA::requestDropped (const SendData& dropped)
         return;
     }
 
+    if (requestByte (&dropped, 4) == SYX_CMD_CURRENT_PRESET && currentPartsOut > 0)
+        --currentPartsOut;
     // The edit-buffer read completes on its last part; when that part is never answered the
     // caller's road still goes on (the edit buffer keeps what it had), so a connect ends.
     if (requestByte (&dropped, 4) == SYX_CMD_CURRENT_PRESET && isLastPart (&dropped) && dropped.completion)
@@ -161,6 +163,7 @@ framingA::ConnectShape KivMidiTransmissionFramingA::connectShape()
     // an export or a read-back that the last connection left unfinished.
     mirror.clearResets();
     mirror.editOriginConnectionBegins();   // the connection's first read of the current preset sets it
+    currentPartsOut = 0;                   // the closed port dropped what was out
     SwapTransfer::connectionBegins (*this);
     endUnfinishedReads();
     if (shape.hasCaptures)
@@ -679,12 +682,30 @@ int KivMidiTransmissionFramingA::getDeviceStateCheck (const juce::MidiMessage& m
             reported[(size_t) i] = (*reply)[(size_t) from];
     // Counted before it is taken: a device choice applied after the count finds it and yields.
     ++stateAnswers;
-    mirror.takeDeviceState (reported);
+    const bool moved = mirror.takeDeviceState (reported);
+    bool choiceWaits;
+    {
+        const juce::ScopedLock sl (stateLock);
+        choiceWaits = programApplyScheduled && latestProgram >= 0;
+    }
     if (traits.sceneStateByte >= 0)
         buspost::laterIds ({ NOTIFY_PRESET_EDITED });
     if (head != nullptr && head->completion)
         head->completion (2, nullptr, 0);
+    // After the completion, which may queue its own read of the current preset.
+    if (moved || choiceWaits)
+        followStateAnswer();
     return SEND_CHECK_DONE;
+}
+
+void KivMidiTransmissionFramingA::followStateAnswer()
+{
+    if (currentPartsOut > 0)
+        return;
+    later ([this] {
+        if (currentPartsOut == 0)
+            readBackCurrentPreset();
+    });
 }
 
 int KivMidiTransmissionFramingA::setDeviceStateCheck (const juce::MidiMessage& m, const SendData*)

@@ -449,6 +449,9 @@ public:
     int setDrumCheck (const juce::MidiMessage&, const SendData*);
     int getOnePresetCheck (const juce::MidiMessage&, const SendData*);
     int getCurrentPresetCheck (const juce::MidiMessage&, const SendData*);
+    /** A part of the current preset, of a read asked at `askedAt`: the preset takes the earliest
+        stamp of its parts' asking (an edit queued between them reached the parts after it). */
+    int takeCurrentPresetPart (const juce::MidiMessage&, const SendData*, ReadStamps::Stamp askedAt);
     int setCurrentPresetCheck (const juce::MidiMessage&, const SendData*);
     /** One scene message of copyCurrentScene: refused unless the device took it; the last
         one's acceptance calls its completion. */
@@ -737,8 +740,18 @@ private:
         target as the one before it: its answer, which names only the target, is then read back. */
     std::atomic<int> lastSwapTarget { -1 };
     std::atomic<bool> swapTargetRepeated { false };
-    /** Counts the device-state answers taken (the current preset the device reports). */
+    /** Counts the device-state answers taken: each is newer than a device choice that arrived
+        before it. A selection's answer loads the preset it names; a read's answer names only
+        where the device stands, and overtakes the choice together with the read of the current
+        preset it leads to (followStateAnswer). */
     std::atomic<uint32_t> stateAnswers { 0 };
+    /** The parts of current-preset reads queued and neither answered nor dropped: a read of the
+        current preset behind a device-state answer shows the preset the device stands on. */
+    std::atomic<int> currentPartsOut { 0 };
+    /** A device-state answer moved the current slot, or came while a device choice waits to
+        be applied: unless a read of the current preset is out behind it, the state and the
+        current preset are read again. MIDI input thread. */
+    void followStateAnswer();
     /** A group written by sendLoadPreset, and what its slot held before as the mirror had it
         (the bytes the write changes are those where the two differ). */
     struct PendingLoad
@@ -751,6 +764,8 @@ private:
         that did not hold it), by slot (loadedPresetReadCheck); stateLock. */
     std::map<int, writecheck::Settle> loadsReadOnce;
     Assembly storedRead, currentRead;
+    /** The earliest stamp of the current read's parts taken so far; stateLock. */
+    ReadStamps::Stamp currentReadAsked = UserDataFramingA::noneMovedSince;
     /** The read-back of a written preset (loadedPresetReadCheck); stateLock. */
     Assembly loadedRead;
     /** An IR a preset record carries, from its messages until its read-back holds it (the

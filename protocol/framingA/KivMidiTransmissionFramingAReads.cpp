@@ -1,6 +1,6 @@
-// The reads of the blocks a framing-A mirror takes whole (settings, MIDI map, drum, looper): each
-// binds the stamp of its asking, and its answer leaves what changed since as the mirror holds it
-// (UserDataFramingA.h).
+// The reads of the blocks a framing-A mirror takes whole (settings, MIDI map, drum, looper) and of
+// the current preset: each binds the stamp of its asking, and its answer leaves what changed since
+// as the mirror holds it (UserDataFramingA.h).
 
 #include "protocol/framingA/KivMidiTransmissionFramingA.h"
 
@@ -33,6 +33,13 @@ KivMidiTransmissionFramingA::SendData::Check KivMidiTransmissionFramingA::readCh
         return bind (B::looper, [this] (const juce::MidiMessage& m, const SendData* head, ReadStamps::Stamp asked) { return takeLoop (m, head, asked); });
     if (check == &T::getDrumCheck)
         return bind (B::drum, [this] (const juce::MidiMessage& m, const SendData* head, ReadStamps::Stamp asked) { return takeDrum (m, head, asked); });
+    if (check == &T::getCurrentPresetCheck)
+    {
+        ++currentPartsOut;
+        return bind (B::editBuffer, [this] (const juce::MidiMessage& m, const SendData* head, ReadStamps::Stamp asked) {
+            return takeCurrentPresetPart (m, head, asked);
+        });
+    }
     if (check != nullptr)
         return [this, check] (const juce::MidiMessage& msg, const SendData* head) { return (this->*check) (msg, head); };
     return {};

@@ -25,6 +25,7 @@ FramingAMirrorFields::FramingAMirrorFields (const FramingATraits& t)
     midiMapStamps = ReadStamps ((size_t) t.ccTableSize);
     drumStamps = ReadStamps ((size_t) drumBlockSize);
     loopStamps = ReadStamps ((size_t) loopBlockSize);
+    editBufferStamps = ReadStamps ((size_t) t.groupSize());
     deviceState.assign ((size_t) t.deviceStateSize, 0);
     ccTable.resize ((size_t) t.ccTableSize);
     for (size_t i = 0; i < ccTable.size(); ++i)
@@ -168,7 +169,17 @@ void UserDataFramingA::setCurrentSceneIndex (uint8_t scene)
     presetEditedLater();
 }
 
-bool UserDataFramingA::changeCurrentPreset (int slot, bool evenIfCurrent, const std::function<bool()>& stillDue)
+bool UserDataFramingA::changeCurrentPreset (int slot, bool evenIfCurrent)
+{
+    return loadStoredPreset (slot, evenIfCurrent, false, {});
+}
+
+bool UserDataFramingA::takeDeviceChoice (int slot, bool evenIfCurrent, const std::function<bool()>& stillDue)
+{
+    return loadStoredPreset (slot, evenIfCurrent, true, stillDue);
+}
+
+bool UserDataFramingA::loadStoredPreset (int slot, bool evenIfCurrent, bool deviceChose, const std::function<bool()>& stillDue)
 {
     {
         const juce::ScopedLock sl (lock);
@@ -179,6 +190,8 @@ bool UserDataFramingA::changeCurrentPreset (int slot, bool evenIfCurrent, const 
         deviceState[0] = (uint8_t) slot;
         bankFlag = slot < traits.userPresetCount ? 1 : 2;
         editBuffer.assign (storedGroup (slot), storedGroup (slot) + traits.groupSize());
+        if (deviceChose)
+            stampLoad();
         editOrigin.anchor (slot, storedBytes (slot));
         if (traits.sceneStateByte >= 0)
             deviceState[(size_t) traits.sceneStateByte] = 0;
@@ -878,8 +891,15 @@ void UserDataFramingA::stampEdit (int sceneByte, size_t count, bool everyScene)
                 break;
             editedAt[at] = editStamps;
             editedValue[at] = editBuffer[at];
+            editBufferStamps.changed (at);
         }
     }
+}
+
+void UserDataFramingA::stampLoad()
+{
+    for (size_t at = 0; at < editBuffer.size(); ++at)
+        editBufferStamps.changed (at);
 }
 
 uint32_t UserDataFramingA::lastEditStamp() const

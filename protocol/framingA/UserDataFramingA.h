@@ -70,12 +70,20 @@
     |-------------------------------|----------------------------------------------------------------|
     | settings block (connect, a    | each byte changed since (the user's edits, the device's        |
     | settings write's read-back)   | settings controllers); the user's bits not written yet          |
-    | MIDI map (connect, a map      | each entry the program set since (setCCOfEntry)                |
+    | MIDI map (connect, a map      | each entry the program set since (setCCOfEntry, editCCTable)   |
     | write's read-back)            |                                                                |
     | drum, looper blocks (connect) | each byte the panel or the device's controllers and notices set|
     |                               | since                                                          |
-    | device state, current preset  | the edit stamps and the lost-edit replay (takeLostEdits) of    |
-    | (connect, read-backs)         | the protocol object; the state answers overtake a device choice|
+    | current preset (connect,      | each byte edited since (the user's edits, the device's reported|
+    | read-backs, a swap's or a     | controls); all of it where the device's user chose a preset    |
+    | save's read of it)            | since (its program change is no answer in the queue's order:   |
+    |                               | the answer may be of the preset before); nothing where the     |
+    |                               | device was reported standing on another preset since (the      |
+    |                               | answer is of the preset it stands on)                          |
+    | device state (connect,        | taken; it names only where the device stands, never what a     |
+    | read-backs)                   | choice loads: where it moves the slot or overtakes a device    |
+    |                               | choice not applied yet, the state and the current preset are   |
+    |                               | read again unless a read of the current preset is out behind it|
     | stored presets, IR records    | taken: every change of them is a write whose read-back follows |
 
     The "edited" mark is no anchor of its own: it compares the edit buffer with the current
@@ -118,6 +126,13 @@ struct FramingAMirrorFields
     std::vector<uint8_t> settingsUnsent;
     /** The changes the reads of each block cross. */
     ReadStamps settingsStamps, midiMapStamps, drumStamps, loopStamps;
+    /** The changes a read of the current preset crosses, per edit-buffer byte: every edit
+        (the user's and the device's reported ones) stamps what it sets; a preset the device's
+        user chose stamps all of it, and the device reported standing on another preset forgets
+        every stamp (the buffer then holds a preset the device left). Loads that answer the
+        program's own requests (a selection, a written preset) stamp nothing: a read queued
+        after the request is answered after it. */
+    ReadStamps editBufferStamps;
 
     std::vector<_IRCrcAndName> presetIRs;       ///< one IR record per preset slot
     std::vector<_IRCrcAndName> collectionIRs;   ///< one IR record per IR library slot
@@ -186,11 +201,15 @@ public:
     void setCurrentSceneIndex (uint8_t scene);
     /** Makes a stored preset current; false (nothing changed) when it is current already or no
         slot. `evenIfCurrent`: the current slot is loaded again from its stored copy too (the
-        device went to another preset and came back, throwing its edit away). `stillDue`, where
+        device went to another preset and came back, throwing its edit away). */
+    bool changeCurrentPreset (int slot, bool evenIfCurrent = false);
+    /** changeCurrentPreset for a preset the device's user chose: its program change is no answer
+        in the queue's order, so a read of the current preset out now may answer for the preset
+        before it (the buffer keeps the chosen one) or for the chosen one. `stillDue`, where
         given, is asked first under the mirror's lock, so that no read is taken between it and
-        the change: false leaves everything as it is (a device's choice an answer taken since
-        has overtaken). */
-    bool changeCurrentPreset (int slot, bool evenIfCurrent = false, const std::function<bool()>& stillDue = {});
+        the change: false leaves everything as it is (an answer taken since has overtaken the
+        choice). */
+    bool takeDeviceChoice (int slot, bool evenIfCurrent = false, const std::function<bool()>& stillDue = {});
     void setCurrentPresetName (const uint8_t* name, uint8_t length);
     void syncPresetGroup (SYNC_SCENE_TYPE type);
     /** The CC number of a block parameter (MODULE_SWITCH: the block byte's), 0 for none. */
@@ -245,8 +264,13 @@ public:
         set since keeps its value. False (nothing changed) for a table of another size. */
     bool setCCTable (const std::vector<uint8_t>& table, ReadStamps::Stamp asked = noneMovedSince);
 
-    /** The blocks a read takes whole, each with its stamps. */
-    enum class ReadBlock { settings, midiMap, drum, looper };
+    /** Takes `table` as the user applied it (a MIDI map write sends it next): each entry it
+        changes is stamped, so that a read of the table asked before keeps it. False (nothing
+        changed) for a table of another size. */
+    bool editCCTable (const std::vector<uint8_t>& table);
+
+    /** The blocks a read takes whole, each with its stamps (editBuffer: the current preset). */
+    enum class ReadBlock { settings, midiMap, drum, looper, editBuffer };
     /** The stamp a read of `block` carries, taken before it is queued. */
     ReadStamps::Stamp askRead (ReadBlock block) const;
     /** What a read asked "now" carries: nothing moved after it. */
@@ -540,11 +564,14 @@ public:
     EditState getEditState() const;
     /** Takes the device state the device reported: `reported` holds a value per state byte, -1
         for a byte the reply does not carry (it keeps its value). A slot outside the tables or a
-        scene the model lacks is kept out; the bank flag and the current scene follow. */
-    void takeDeviceState (const std::vector<int>& reported);
-    /** The edit buffer := `group` and the current scene follows the device state's scene byte
-        (scene 0 without one); false (nothing changed) for a group of another size. */
-    bool takeCurrentPreset (const std::vector<uint8_t>& group);
+        scene the model lacks is kept out; the bank flag and the current scene follow. Whether it
+        moved the current slot. */
+    bool takeDeviceState (const std::vector<int>& reported);
+    /** The edit buffer takes `group`, the device's current preset as a read asked at `asked`
+        answered it (the bytes changed since keep their values; askRead (ReadBlock::editBuffer)),
+        and the current scene follows the device state's scene byte (scene 0 without one); false
+        (nothing changed) for a group of another size. */
+    bool takeCurrentPreset (const std::vector<uint8_t>& group, ReadStamps::Stamp asked = noneMovedSince);
 
     /** Where the edit buffer came from (EditOrigin): set where it is loaded from a stored slot
         (changeCurrentPreset, the device's own store, a read of the device's current preset that
@@ -623,6 +650,11 @@ private:
     /** Stamps bytes [sceneByte, sceneByte + count) of the current scene (of every scene with
         `everyScene`) as edited now, with the values they hold (lock held; after the write). */
     void stampEdit (int sceneByte, size_t count = 1, bool everyScene = false);
+    /** The device's user chose a preset, loaded into the edit buffer now: every byte of it
+        changed for a read of the current preset asked before (lock held). */
+    void stampLoad();
+    /** changeCurrentPreset and takeDeviceChoice. */
+    bool loadStoredPreset (int slot, bool evenIfCurrent, bool deviceChose, const std::function<bool()>& stillDue);
 
     mutable juce::CriticalSection lock;
     EditOrigin editOrigin;   // lock

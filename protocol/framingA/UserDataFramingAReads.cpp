@@ -1,5 +1,5 @@
 // What the reads of a framing-A mirror take from their answers: the rule beside the mirror's
-// table of fields (UserDataFramingA.h), with the blocks the reads take whole.
+// table of fields (UserDataFramingA.h), with the blocks and the current preset the reads take.
 
 #include "protocol/framingA/UserDataFramingA.h"
 
@@ -55,6 +55,7 @@ ReadStamps::Stamp UserDataFramingA::askRead (ReadBlock block) const
         case ReadBlock::midiMap:  return midiMapStamps.asked();
         case ReadBlock::drum:     return drumStamps.asked();
         case ReadBlock::looper:   return loopStamps.asked();
+        case ReadBlock::editBuffer: return editBufferStamps.asked();
     }
     return noneMovedSince;
 }
@@ -63,6 +64,17 @@ bool UserDataFramingA::setCCTable (const std::vector<uint8_t>& table, ReadStamps
 {
     const juce::ScopedLock sl (lock);
     return takeRead (ccTable, midiMapStamps, table, asked);
+}
+
+bool UserDataFramingA::editCCTable (const std::vector<uint8_t>& table)
+{
+    const juce::ScopedLock sl (lock);
+    if (table.size() != ccTable.size())
+        return false;
+    for (size_t e = 0; e < table.size(); ++e)
+        if (table[e] != ccTable[e])
+            changeBytes (ccTable, midiMapStamps, (int) e, &table[e], 1);
+    return true;
 }
 
 std::vector<uint8_t> UserDataFramingA::getDrumBlock() const { const juce::ScopedLock sl (lock); return drumBlock; }
@@ -169,9 +181,10 @@ UserDataFramingA::EditState UserDataFramingA::getEditState() const
     return { editBuffer, currentScene, deviceState };
 }
 
-void UserDataFramingA::takeDeviceState (const std::vector<int>& reported)
+bool UserDataFramingA::takeDeviceState (const std::vector<int>& reported)
 {
     const juce::ScopedLock sl (lock);
+    const auto standing = deviceState[0];
     for (size_t i = 0; i < reported.size() && i < deviceState.size(); ++i)
     {
         const int value = reported[i];
@@ -183,12 +196,18 @@ void UserDataFramingA::takeDeviceState (const std::vector<int>& reported)
     }
     setCurrentPresetSlot (deviceState[0]);   // the bank flag follows
     currentScene = getDeviceStateScene();
+    if (deviceState[0] == standing)
+        return false;
+    // The edit buffer holds a preset the device left: a read of the current preset, whenever
+    // asked, answers with the one it stands on.
+    editBufferStamps.forget();
+    return true;
 }
 
-bool UserDataFramingA::takeCurrentPreset (const std::vector<uint8_t>& group)
+bool UserDataFramingA::takeCurrentPreset (const std::vector<uint8_t>& group, ReadStamps::Stamp asked)
 {
     const juce::ScopedLock sl (lock);
-    if (! setEditBuffer (group))
+    if (! takeRead (editBuffer, editBufferStamps, group, asked))
         return false;
     currentScene = getDeviceStateScene();
     // The device's current preset as its slot stores it (the bytes it keeps in its own form

@@ -606,6 +606,16 @@ TEST (UserData, AReadOfABlockLeavesWhatChangedSinceItWasAsked)
         { "MIDI map", R::midiMap, [] (const UserDataOstra& m) { return m.getCCTable(); },
           [] (UserDataOstra& m, const Block& b, ReadStamps::Stamp a) { m.setCCTable (b, a); },
           [] (UserDataOstra& m, uint8_t v) { m.setCCOfEntry (1, v); } },
+        { "MIDI map applied whole", R::midiMap, [] (const UserDataOstra& m) { return m.getCCTable(); },
+          [] (UserDataOstra& m, const Block& b, ReadStamps::Stamp a) { m.setCCTable (b, a); },
+          [] (UserDataOstra& m, uint8_t v) {
+              auto table = m.getCCTable();
+              table[1] = v;
+              m.editCCTable (table);
+          } },
+        { "current preset by the user", R::editBuffer, [] (const UserDataOstra& m) { return m.getEditBuffer(); },
+          [] (UserDataOstra& m, const Block& b, ReadStamps::Stamp a) { m.takeCurrentPreset (b, a); },
+          [] (UserDataOstra& m, uint8_t v) { m.setCurrentSceneByte (1, v); } },
         { "drum", R::drum, [] (const UserDataOstra& m) { return m.getDrumBlock(); },
           [] (UserDataOstra& m, const Block& b, ReadStamps::Stamp a) { m.setDrumBlock (b, a); },
           [] (UserDataOstra& m, uint8_t v) { m.setDrumByte (1, v); } },
@@ -638,6 +648,42 @@ TEST (UserData, AReadOfABlockLeavesWhatChangedSinceItWasAsked)
             row.read (m, answer, m.askRead (row.block));
             EXPECT_EQ (row.get (m), answer);
         }
+}
+
+TEST (UserData, AReadOfTheCurrentPresetAnswersForThePresetTheDeviceStandsOn)
+{
+    // The answer of a read of the current preset is of the preset the device stood on when it
+    // answered. A preset the device's user chose since the read was asked may be newer than
+    // that answer, and the device plays it as stored; a report that the device stands on another preset makes the
+    // buffer's edits those of a preset the device left, and the answer is the one it plays.
+    TempAppData appData;
+    UserDataOstra m;
+    for (int slot : { 2, 3 })
+        ASSERT_TRUE (m.setStoredPreset (slot, std::vector<uint8_t> ((size_t) m.traits.groupSize(), (uint8_t) slot)));
+    ASSERT_TRUE (m.changeCurrentPreset (2));
+    const std::vector<uint8_t> answer ((size_t) m.traits.groupSize(), 5);
+
+    {
+        SCOPED_TRACE ("the device chose a preset while the read was out");
+        const auto asked = m.askRead (UserDataFramingA::ReadBlock::editBuffer);
+        ASSERT_TRUE (m.takeDeviceChoice (3));
+        m.setCurrentSceneByte (1, 9);   // an edit of the chosen preset, behind the read
+        ASSERT_TRUE (m.takeCurrentPreset (answer, asked));
+        auto expected = m.getStoredPreset (3);
+        expected[1] = 9;
+        EXPECT_EQ (m.getEditBuffer(), expected);
+    }
+    {
+        SCOPED_TRACE ("the device was reported standing on another preset while the read was out");
+        const auto asked = m.askRead (UserDataFramingA::ReadBlock::editBuffer);
+        m.setCurrentSceneByte (1, 7);   // an edit of the preset the device left
+        std::vector<int> state ((size_t) m.traits.deviceStateSize, -1);
+        state[0] = 2;
+        EXPECT_TRUE (m.takeDeviceState (state));
+        EXPECT_FALSE (m.takeDeviceState (state));   // no move the second time
+        ASSERT_TRUE (m.takeCurrentPreset (answer, asked));
+        EXPECT_EQ (m.getEditBuffer(), answer);
+    }
 }
 
 TEST (UserData, ResetPutsEveryFieldBackAsANewMirrorHoldsIt)
