@@ -10,13 +10,15 @@
 #include <vector>
 
 /** The confirmation of a write whose answer names nothing of what it wrote (an Apply, a paste,
-    a delete, the settings block, the controller table, Borel's USB settings): an earlier
+    a delete, the settings block, the controller table, Borel's USB settings, a preset save): an earlier
     write's answer, repeated or late, reads the same as its own, so the answer alone confirms
     nothing. One run of it, as a transfer:
 
     - the write goes out once;
     - every region its write list names is read back, each once (regions of one area and slot
-      share one read), and the list is judged (writecheck::judgeList);
+      share one read), and the list is judged (writecheck::judgeList); a region the device fills
+      by copying another slot (Borel's save as carries the current slot's IR) is judged against
+      what that slot reads as, read in the same pass;
     - where the judgement leaned on a cache that the reads contradict (a paste's source IR,
       trusted by its name, whose samples the target does not read as), that source is read
       again (its cache takes the device's), the list made again from it, and judged once more
@@ -79,10 +81,13 @@ public:
 
     WriteConfirmation (TransferRuns& owner, Steps s) : TransferRun (owner), steps (std::move (s)) {}
 
-    /** The regions of `list` read by one read each: the first of every area and slot. */
+    /** The regions of `list` read by one read each: the first of every area and slot, and
+        for a region the device fills from another slot (Written::copiedFrom), that slot's. */
     static List regionsToRead (const List& list);
     /** How a judged list ends where no further step is due (a source to read again, a write
-        again): `answered`, whether the device answered the write. */
+        again): `answered`, whether the device answered the write. The one rule for every kind:
+        done where every region holds; not done only where every region reads as before and the
+        device answered; not known otherwise (part held, no answer, nothing to tell by). */
     static Ending endingOf (const writecheck::Finding& finding, bool answered);
 
 private:
