@@ -177,6 +177,29 @@ protected:
         }
     }
 
+    /** From log entry `from` on, no stored region is read twice without a write to the device
+        between: each read-back reads what it judges once. A request the link sent again after
+        its wait counts once; a read is the same read where its message is byte for byte the
+        same (one slot, one part, one chunk). */
+    void expectEachRegionReadOncePerReadBack (size_t from) const
+    {
+        const auto log = sim->getLog();
+        std::vector<lumen::sim::SimulatedDevice::LogEntry> since (log.begin() + (std::ptrdiff_t) std::min (from, log.size()), log.end());
+        std::set<Bytes> read;
+        for (const auto& e : lumen::sim::SimulatedDevice::withoutLinkRepeats (since))
+        {
+            if (e.fromDevice)
+                continue;
+            if (lumen::sim::isWrite (e.kind))
+                read.clear();
+            else if (e.kind == SimRequest::presetRead || e.kind == SimRequest::irRecordRead || e.kind == SimRequest::irSamplesRead
+                     || e.kind == SimRequest::irCurveRead)
+                EXPECT_TRUE (read.insert (e.bytes).second)
+                    << lumen::sim::requestName (e.kind) << " read twice in one read-back: "
+                    << lumen::sim::SimulatedDevice::logLine (e) << sim->dumpLog (60);
+        }
+    }
+
     /** Every stored preset the program keeps is the device's. */
     void expectCopiesAreTheDevices() const
     {
@@ -204,6 +227,7 @@ TEST_P (SaveEnding, TellsOneTrueTextAndAPlainSaveThenWritesWhereTheDeviceStandsO
         ASSERT_NE (before.presetIrs[(size_t) target].samples, before.presetIrs[(size_t) source].samples) << "the cell shows nothing";
     injectFault (elsewhere);
     hints.texts.clear();
+    const auto logBefore = sim->getLog().size();
 
     if (saveAs())
         ASSERT_NO_FATAL_FAILURE (saveAsThroughDialog (target));
@@ -214,10 +238,10 @@ TEST_P (SaveEnding, TellsOneTrueTextAndAPlainSaveThenWritesWhereTheDeviceStandsO
 
     const auto after = sim->getState();
     const juce::String saved = juce::translate ("Saved Preset Successfully"), failed = juce::translate ("Preset Save Failed"),
-                       uncertain = juce::translate ("Operation Uncertain");
+                       notDone = juce::translate ("Operation Not Done"), uncertain = juce::translate ("Operation Uncertain");
     std::vector<juce::String> endings;
     for (const auto& t : hints.texts)
-        if (t == saved || t == failed || t == uncertain)
+        if (t == saved || t == failed || t == notDone || t == uncertain)
             endings.push_back (t);
     EXPECT_EQ (endings.size(), 1u) << "told: " << juce::StringArray (hints.texts.data(), (int) hints.texts.size()).joinIntoString (" | ")
                                    << sim->dumpLog (40);
@@ -232,9 +256,10 @@ TEST_P (SaveEnding, TellsOneTrueTextAndAPlainSaveThenWritesWhereTheDeviceStandsO
             EXPECT_EQ (after.presetIrs[(size_t) target].samples, before.presetIrs[(size_t) source].samples)
                 << "told saved, yet the target plays another IR than the one its preset names";
     }
-    if (toldText (failed))
-        EXPECT_EQ (held, before.presets[(size_t) target]) << "told not saved, yet the target changed";
+    if (toldText (failed) || toldText (notDone))
+        EXPECT_EQ (held, before.presets[(size_t) target]) << "told the device does not hold the save, yet the target changed";
     expectCopiesAreTheDevices();
+    expectEachRegionReadOncePerReadBack (logBefore);
 
     for (int round = 0; round < 2; ++round)
     {
