@@ -155,18 +155,23 @@ void KivMidiTransmissionBorel::PresetSaveTransfer::send (std::function<void()> a
     proto.submitOnce (request::writePreset ((uint8_t) target, written), &KivMidiTransmissionBorel::sendSavePresetCheck,
                       [this, self = shared_from_this(), answered = std::move (answered)] (int, void*, unsigned long)
                       {
-                          // MIDI input thread, with the holds of the write: what is queued here
-                          // goes before the read-back.
+                          // MIDI input thread, with the holds of the write: what is handed over
+                          // here goes before the read-back.
                           answered();
+                          if (! deviceSaves)
+                              return;
                           // The device's own save carries the current slot's IR into the target.
                           // It has no answer; it goes only after an acknowledgement (an
                           // unanswered write may still be on its way, and the save would store
                           // the device's edit buffer over it). It takes what the device plays:
-                          // after its user chose another preset since the save began, it would
-                          // store that preset over the target, so it is not sent, and the
+                          // after its user chose another preset since the save began (a notice
+                          // that came with the answer is taken on the message thread first), it
+                          // would store that preset over the target, so it is not sent, and the
                           // read-back finds the copy missing.
-                          if (deviceSaves && proto.deviceChoices.load() == choices)
-                              proto.queue (request::savePreset ((uint8_t) copyFrom, (uint8_t) target), nullptr);
+                          proto.runs.later ([this, self] {
+                              if (proto.deviceChoices.load() == choices && proto.portsOpen())
+                                  proto.queue (request::savePreset ((uint8_t) copyFrom, (uint8_t) target), nullptr);
+                          });
                       },
                       [this, self = shared_from_this()] (const SendData& dropped) { proto.oweAcks (dropped.sendCount); });
 }
