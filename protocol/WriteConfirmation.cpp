@@ -42,13 +42,16 @@ WriteConfirmation::List WriteConfirmation::regionsToRead (const List& list)
     return read;
 }
 
-WriteConfirmation::Ending WriteConfirmation::endingOf (const writecheck::Finding& finding, bool wasAnswered)
+WriteConfirmation::Ending WriteConfirmation::endingOf (const writecheck::Finding& finding, bool wasAnswered, bool wasRefused)
 {
     using H = writecheck::Finding::Holds;
     switch (finding.holds)
     {
-        // Read back as sent: the device holds it, whatever became of its answer.
-        case H::done: return Ending::done;
+        // Read back as sent: the device holds it. Without its answer, or against an answer
+        // that refused it, it is still not confirmed: the device may have taken it from an
+        // earlier sending, or be taking it still; the caller takes what it holds all the same
+        // (Steps::held).
+        case H::done: return wasAnswered && ! wasRefused ? Ending::done : Ending::notKnown;
         // Read back as before: the device lacks the write. Where it never answered, the write
         // may still be on its way to the device: that is not known.
         case H::untouched: return wasAnswered ? Ending::notDone : Ending::notKnown;
@@ -129,7 +132,11 @@ void WriteConfirmation::judge()
         each.push_back (h ? &*h : nullptr);
     const auto finding = writecheck::judgeList (judged, each);
     if (finding.holds == writecheck::Finding::Holds::done)
-        return finish (Ending::done);
+    {
+        if (steps.held)
+            steps.held();
+        return finish (endingOf (finding, answered->load(), steps.refused && steps.refused()));
+    }
 
     // The list may have leaned on a cache the device no longer stands behind (an IR trusted by
     // its name since the connect): that source is read again and the same reads judged against
@@ -146,7 +153,7 @@ void WriteConfirmation::judge()
         return;
     }
 
-    const auto ending = endingOf (finding, answered->load());
+    const auto ending = endingOf (finding, answered->load(), steps.refused && steps.refused());
     if (finding.holds == writecheck::Finding::Holds::unknown || finding.holds == writecheck::Finding::Holds::shown)
         return finish (ending);
     switch (settle.afterRead (false))

@@ -134,11 +134,9 @@ WriteConfirmation::Steps KivMidiTransmissionBorel::PresetSaveTransfer::steps (st
     // Gone with the connection: what the device holds is told after the reconnect, by the
     // operation's report of the cut.
     s.cut = [save] { return ! save->proto.portsOpen(); };
-    s.follow = [save] (writecheck::Ending ending) {
-        if (ending == writecheck::Ending::done)
-            save->commit();
-        save->readCurrentPreset();
-    };
+    // The device holds the save (perhaps without having answered it): the program takes it.
+    s.held = [save] { save->commit(); };
+    s.follow = [save] (writecheck::Ending) { save->readCurrentPreset(); };
     s.ended = [done = std::move (done)] (std::optional<writecheck::Ending> ending) {
         if (done)
             done (ending.value_or (writecheck::Ending::notDone));

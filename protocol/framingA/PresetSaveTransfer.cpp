@@ -103,7 +103,7 @@ private:
         the edits the device lost on the scene they were made on (message thread). */
     void followDevice (AfterSave after);
     /** What follows the device once the ending is known, before it is told. */
-    void follow (writecheck::Ending ending);
+    void follow();
 
     KivMidiTransmissionFramingA& proto;
     /** The device's own choices counted at the start: after another one, no edit is re-sent. */
@@ -129,12 +129,16 @@ private:
     std::function<void()> answered;
     /** A message of the current writing was refused or went unanswered; message thread. */
     bool trouble = false;
+    /** A message of the current writing was refused; message thread. */
+    bool refused = false;
     /** The target's read of this read-back was answered (MIDI input thread). */
     std::shared_ptr<std::atomic<bool>> presetRead = std::make_shared<std::atomic<bool>> (false);
     /** The target's IR was read back in this read-back (record and cache are the device's). */
     bool irReadBack = false;
     /** The IR was read back in any read-back of this save; message thread. */
     bool irEverRead = false;
+    /** The last read-back found every region held; message thread. */
+    bool held = false;
 };
 
 bool KivMidiTransmissionFramingA::savePreset (PresetSave save, std::function<void (writecheck::Ending)> done)
@@ -165,6 +169,7 @@ WriteConfirmation::Steps KivMidiTransmissionFramingA::PresetSaveTransfer::steps 
     s.reads.queue = [save] (const writecheck::Written& w) { save->queueRead (w); };
     s.reads.now = [save] (const writecheck::Written& w) { return save->now (w); };
     s.mayWriteAgain = [save] { return save->mayWriteAgain(); };
+    s.refused = [save] { return save->refused; };
     // The holds open when the save started (its operation's) ride on every message and on the
     // reads that settle the result.
     s.open = [hold = RequestHold::current()] (const std::function<void()>& fn) {
@@ -174,7 +179,10 @@ WriteConfirmation::Steps KivMidiTransmissionFramingA::PresetSaveTransfer::steps 
     // Gone with the connection: what the device holds is told after the reconnect, by the
     // operation's report of the cut.
     s.cut = [save] { return ! save->proto.portsOpen(); };
-    s.follow = [save] (writecheck::Ending ending) { save->follow (ending); };
+    // The device holds the save (perhaps without having confirmed every message of it): the
+    // program takes it as the ending follows.
+    s.held = [save] { save->held = true; };
+    s.follow = [save] (writecheck::Ending) { save->follow(); };
     s.ended = [save, done = std::move (done)] (std::optional<writecheck::Ending> ending) {
         save->answered = nullptr;
         if (done)
@@ -186,7 +194,7 @@ WriteConfirmation::Steps KivMidiTransmissionFramingA::PresetSaveTransfer::steps 
 void KivMidiTransmissionFramingA::PresetSaveTransfer::send (int from, std::function<void()> whenAnswered)
 {
     ++round;
-    trouble = false;
+    trouble = refused = false;
     answered = std::move (whenAnswered);
     sendStep (round, from);
 }
@@ -219,6 +227,7 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::stepAnswered (int r, int s
     // back and judged before anything is told; nothing more is sent. A refusal is an answer;
     // a message that went unanswered leaves the writing unanswered.
     trouble = answer != stepAccepted;
+    refused = answer == stepRefused;
     next = -1;
     if (answer != stepUnanswered)
         answered();
@@ -303,12 +312,12 @@ std::optional<std::vector<uint8_t>> KivMidiTransmissionFramingA::PresetSaveTrans
     return std::nullopt;
 }
 
-void KivMidiTransmissionFramingA::PresetSaveTransfer::follow (writecheck::Ending ending)
+void KivMidiTransmissionFramingA::PresetSaveTransfer::follow()
 {
-    if (! proto.portsOpen())
-        return;
-    if (ending != writecheck::Ending::done)
+    if (! held)
     {
+        if (! proto.portsOpen())
+            return;
         // The device may hold part of the save: the read-back brought the target (and the IR
         // it read) into the mirror. What is left is the IR a save as's copy may have carried
         // where it was not read back, and the current preset.
@@ -320,9 +329,12 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::follow (writecheck::Ending
     }
 
     auto after = commit();
-    if (save.selectAfter)
+    const bool open = proto.portsOpen();
+    if (open && save.selectAfter)
         proto.submitProgramChange (save.target);
     buspost::presetChanged();
+    if (! open)
+        return;
 
     // What the device does after a stored preset (and after the selection that ends a save
     // as) is its own: it may keep its edit buffer, or reload the slot on its first scene or
