@@ -82,6 +82,13 @@ private:
     /** What region `w` reads as now, as the mirror and the IR cache read it back; nothing where
         it was not read back. */
     std::optional<std::vector<uint8_t>> now (const writecheck::Written& w) const;
+    /** What the IR area `area` of preset `slot` holds as the mirror and the cache keep it. */
+    std::optional<std::vector<uint8_t>> irOf (writecheck::Written::Area area, int slot) const;
+    /** Whether the list writes the target's IR (a save as's copy carries it). */
+    bool writesIR() const;
+    /** The list as it is judged now: after the source was read again, the IR the copy carries
+        is what the source holds. */
+    writelist::List listNow() const;
     /** Whether the parts may go once more: every message of the writing was accepted and the
         device's user has chosen no preset since the save began. Sets where they start. */
     bool mayWriteAgain();
@@ -139,6 +146,8 @@ private:
     bool irEverRead = false;
     /** The last read-back found every region held; message thread. */
     bool held = false;
+    /** The source of a save as was read again; message thread. */
+    bool sourceReread = false;
 };
 
 bool KivMidiTransmissionFramingA::savePreset (PresetSave save, std::function<void (writecheck::Ending)> done)
@@ -165,10 +174,18 @@ WriteConfirmation::Steps KivMidiTransmissionFramingA::PresetSaveTransfer::steps 
 {
     WriteConfirmation::Steps s;
     s.send = [save] (std::function<void()> answered) { save->send (save->first, std::move (answered)); };
-    s.list = [save] { return save->written; };
+    s.list = [save] { return save->listNow(); };
     s.reads.queue = [save] (const writecheck::Written& w) { save->queueRead (w); };
     s.reads.now = [save] (const writecheck::Written& w) { return save->now (w); };
     s.mayWriteAgain = [save] { return save->mayWriteAgain(); };
+    // A save as's IR is judged against the source's IR as the program caches it, trusted by its
+    // name: where the target reads otherwise, the source is read again and the list made from
+    // what it holds.
+    if (save->save.copyFrom >= 0 && save->writesIR())
+        s.rereadSource = [save] {
+            save->sourceReread = true;
+            save->proto.rereadIR (false, save->save.copyFrom);
+        };
     s.refused = [save] { return save->refused; };
     // The holds open when the save started (its operation's) ride on every message and on the
     // reads that settle the result.
@@ -297,19 +314,51 @@ std::optional<std::vector<uint8_t>> KivMidiTransmissionFramingA::PresetSaveTrans
     }
     if (! irReadBack)
         return std::nullopt;
-    if (w.area == Area::presetIRRecord)
+    return irOf (w.area, save.target);
+}
+
+std::optional<std::vector<uint8_t>> KivMidiTransmissionFramingA::PresetSaveTransfer::irOf (writecheck::Written::Area area, int slot) const
+{
+    using Area = writecheck::Written::Area;
+    auto& mirror = proto.mirror;
+    if (area == Area::presetIRRecord)
     {
-        const auto record = mirror.getPresetIRRecord (save.target).toBytes();
+        const auto record = mirror.getPresetIRRecord (slot).toBytes();
         return std::vector<uint8_t> (record.begin(), record.end());
     }
-    const auto cache = mirror.loadLocalIRData ((uint8_t) save.target);
+    const auto cache = mirror.loadLocalIRData ((uint8_t) slot);
     if (cache.irValid == 0)
         return std::nullopt;
-    if (w.area == Area::presetIRSamples)
+    if (area == Area::presetIRSamples)
         return writelist::bytesOf (cache.irData.data(), cache.irData.size());
-    if (w.area == Area::presetIRCurve && proto.traits.presetIRReadsCurve)
+    if (area == Area::presetIRCurve && proto.traits.presetIRReadsCurve)
         return writelist::bytesOf (cache.irCurve.data(), (size_t) std::min ((int) cache.irCurve.size(), proto.traits.irCurvePointCount.get()));
     return std::nullopt;
+}
+
+bool KivMidiTransmissionFramingA::PresetSaveTransfer::writesIR() const
+{
+    using Area = writecheck::Written::Area;
+    return std::any_of (written.begin(), written.end(), [] (const writecheck::Written& w) {
+        return w.area == Area::presetIRRecord || w.area == Area::presetIRSamples || w.area == Area::presetIRCurve;
+    });
+}
+
+writelist::List KivMidiTransmissionFramingA::PresetSaveTransfer::listNow() const
+{
+    using Area = writecheck::Written::Area;
+    auto list = written;
+    if (! sourceReread)
+        return list;
+    for (auto& w : list)
+        if (w.area == Area::presetIRRecord || w.area == Area::presetIRSamples || w.area == Area::presetIRCurve)
+            if (auto fresh = irOf (w.area, save.copyFrom))
+            {
+                if (w.bytes.partSize == w.bytes.sent.size())
+                    w.bytes.partSize = fresh->size();
+                w.bytes.sent = std::move (*fresh);
+            }
+    return list;
 }
 
 void KivMidiTransmissionFramingA::PresetSaveTransfer::follow()
