@@ -127,7 +127,8 @@ WriteConfirmation::Steps KivMidiTransmissionBorel::PresetSaveTransfer::steps (st
     s.reads.now = [save] (const writecheck::Written& w) { return save->now (w); };
     // The holds open when the save started (its operation's) ride on the write and on every
     // read that settles the result.
-    s.open = [hold = RequestHold::current()] (const std::function<void()>& fn) {
+    auto hold = RequestHold::current();
+    s.open = [hold] (const std::function<void()>& fn) {
         const RequestHold keep (hold);
         fn();
     };
@@ -136,7 +137,15 @@ WriteConfirmation::Steps KivMidiTransmissionBorel::PresetSaveTransfer::steps (st
     s.cut = [save] { return ! save->proto.portsOpen(); };
     // The device holds the save (perhaps without having answered it): the program takes it.
     s.held = [save] { save->commit(); };
-    s.follow = [save] (writecheck::Ending) { save->readCurrentPreset(); };
+    // The current preset is read beside the ending rather than before it: handed over without
+    // the step's holds (after the step's own hand-over, so after the ending is told), under the
+    // operation's alone, which runs until it is answered.
+    s.follow = [save, hold] (writecheck::Ending) {
+        buspost::later (save->proto.runs.whileAlive ([save, hold] {
+            const RequestHold keep (hold);
+            save->readCurrentPreset();
+        }));
+    };
     s.ended = [done = std::move (done)] (std::optional<writecheck::Ending> ending) {
         if (done)
             done (ending.value_or (writecheck::Ending::notDone));
@@ -242,8 +251,7 @@ void KivMidiTransmissionBorel::PresetSaveTransfer::readCurrentPreset()
     // The device's current preset after a write is its own business (it may keep its edit
     // buffer, with the edits sent while the save ran, or reload the stored one), and its save
     // copies its edit buffer, not the program's, into the target. It is read last, so that
-    // both end equal and an edit made during the save is kept on both or on neither; the
-    // ending is told once it is answered.
+    // both end equal and an edit made during the save is kept on both or on neither.
     if (! proto.portsOpen())
         return;
     proto.queue (request::getCurrentPreset(), &KivMidiTransmissionBorel::getCurrentPresetCheck,

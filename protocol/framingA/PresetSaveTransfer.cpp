@@ -109,8 +109,12 @@ private:
     /** After a held save: reads the device's state and current preset again, then sends again
         the edits the device lost on the scene they were made on (message thread). */
     void followDevice (AfterSave after);
-    /** What follows the device once the ending is known, before it is told. */
-    void follow();
+    /** What follows the device once the ending is known: the mirror takes a held save now; the
+        reads that follow the device go out under `hold` (the operation's) alone. */
+    void follow (std::shared_ptr<void> hold);
+    /** Runs `queue` on the message thread after the ending is told, under `hold` alone: the
+        reads it queues keep the operation running, not the ending waiting. */
+    void beside (std::shared_ptr<void> hold, std::function<void()> queue);
 
     KivMidiTransmissionFramingA& proto;
     /** The device's own choices counted at the start: after another one, no edit is re-sent. */
@@ -189,7 +193,8 @@ WriteConfirmation::Steps KivMidiTransmissionFramingA::PresetSaveTransfer::steps 
     s.refused = [save] { return save->refused; };
     // The holds open when the save started (its operation's) ride on every message and on the
     // reads that settle the result.
-    s.open = [hold = RequestHold::current()] (const std::function<void()>& fn) {
+    auto hold = RequestHold::current();
+    s.open = [hold] (const std::function<void()>& fn) {
         const RequestHold keep (hold);
         fn();
     };
@@ -199,7 +204,7 @@ WriteConfirmation::Steps KivMidiTransmissionFramingA::PresetSaveTransfer::steps 
     // The device holds the save (perhaps without having confirmed every message of it): the
     // program takes it as the ending follows.
     s.held = [save] { save->held = true; };
-    s.follow = [save] (writecheck::Ending) { save->follow(); };
+    s.follow = [save, hold] (writecheck::Ending) { save->follow (hold); };
     s.ended = [save, done = std::move (done)] (std::optional<writecheck::Ending> ending) {
         save->answered = nullptr;
         if (done)
@@ -361,19 +366,30 @@ writelist::List KivMidiTransmissionFramingA::PresetSaveTransfer::listNow() const
     return list;
 }
 
-void KivMidiTransmissionFramingA::PresetSaveTransfer::follow()
+void KivMidiTransmissionFramingA::PresetSaveTransfer::beside (std::shared_ptr<void> hold, std::function<void()> queue)
+{
+    // Handed over without the holds open here (the step's, which would keep the ending waiting
+    // for the answers); after the step's own hand-over, so after the ending is told.
+    buspost::later (proto.runs.whileAlive ([self = shared_from_this(), hold = std::move (hold), queue = std::move (queue)] {
+        const RequestHold keep (hold);
+        if (self->proto.portsOpen())
+            queue();
+    }));
+}
+
+void KivMidiTransmissionFramingA::PresetSaveTransfer::follow (std::shared_ptr<void> hold)
 {
     if (! held)
     {
-        if (! proto.portsOpen())
-            return;
         // The device may hold part of the save: the read-back brought the target (and the IR
         // it read) into the mirror. What is left is the IR a save as's copy may have carried
         // where it was not read back, and the current preset.
-        if (save.copyFrom >= 0 && ! irEverRead)
-            proto.readBackSlots ({ save.target }, true);
-        else
-            proto.readBackCurrentPreset();
+        beside (std::move (hold), [this] {
+            if (save.copyFrom >= 0 && ! irEverRead)
+                proto.readBackSlots ({ save.target }, true);
+            else
+                proto.readBackCurrentPreset();
+        });
         return;
     }
 
@@ -390,7 +406,7 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::follow()
     // on the scene it was on, and an edit sent while the save ran may or may not survive
     // that. The program takes the device's current preset, scene and values again, so that
     // both end equal and such an edit is kept on both or on neither.
-    followDevice (std::move (after));
+    beside (std::move (hold), [this, after = std::move (after)] { followDevice (after); });
 }
 
 KivMidiTransmissionFramingA::PresetSaveTransfer::AfterSave KivMidiTransmissionFramingA::PresetSaveTransfer::commit()
