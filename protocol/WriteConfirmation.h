@@ -10,13 +10,15 @@
 #include <vector>
 
 /** The confirmation of a write whose answer names nothing of what it wrote (an Apply, a paste,
-    a delete, the settings block, the controller table, Borel's USB settings): an earlier
+    a delete, the settings block, the controller table, Borel's USB settings, a preset save): an earlier
     write's answer, repeated or late, reads the same as its own, so the answer alone confirms
     nothing. One run of it, as a transfer:
 
     - the write goes out once;
     - every region its write list names is read back, each once (regions of one area and slot
-      share one read), and the list is judged (writecheck::judgeList);
+      share one read), and the list is judged (writecheck::judgeList); a region the device fills
+      by copying another slot (Borel's save as carries the current slot's IR) is judged against
+      what that slot reads as, read in the same pass;
     - where the judgement leaned on a cache that the reads contradict (a paste's source IR,
       trusted by its name, whose samples the target does not read as), that source is read
       again (its cache takes the device's), the list made again from it, and judged once more
@@ -25,7 +27,7 @@
       caller allows it (the device still stands on the slot the user acted on, with no choice
       of its own since);
     - nothing is committed on the way: the caller's mirror, origin and caches move only from
-      what the reads bring, and from the ending;
+      what the reads bring, from a list judged held (Steps::held) and from the ending;
     - it ends in one writecheck::Ending, told in words that stay true: done (the caller tells
       its own success), not done (ProtocolHost::Failure::operationNotDone) or not known
       (ProtocolHost::Failure::operationUncertain). A lost connection ends it silently: the
@@ -54,6 +56,9 @@ public:
     {
         /** Queues the write, once; `answered` runs (any thread) when the device answers it. */
         std::function<void (std::function<void()> answered)> send;
+        /** Whether the device's answer refused the write (a status that says no); null: its
+            answer has no refusal. A refused write the reads find held is not confirmed. */
+        std::function<bool()> refused;
         /** The write list as it is judged now (made again after a source was read again). */
         std::function<List()> list;
         Reads reads;
@@ -67,6 +72,10 @@ public:
         std::function<void (const std::function<void()>& fn)> open;
         /** Whether a lost connection cut the operation (its reconnect tells). */
         std::function<bool()> cut;
+        /** Runs once the reads find every region held, whatever became of the write's answer,
+            before `follow`: what the caller takes from a write the device holds (a save's
+            mirror and edit origin); null: nothing. */
+        std::function<void()> held;
         /** Queues what follows the device once the ending is known, before it is told (an
             Apply not held reads the preset the device plays); null: nothing. */
         std::function<void (Ending)> follow;
@@ -79,11 +88,16 @@ public:
 
     WriteConfirmation (TransferRuns& owner, Steps s) : TransferRun (owner), steps (std::move (s)) {}
 
-    /** The regions of `list` read by one read each: the first of every area and slot. */
+    /** The regions of `list` read by one read each: the first of every area and slot, and
+        for a region the device fills from another slot (Written::copiedFrom), that slot's. */
     static List regionsToRead (const List& list);
     /** How a judged list ends where no further step is due (a source to read again, a write
-        again): `answered`, whether the device answered the write. */
-    static Ending endingOf (const writecheck::Finding& finding, bool answered);
+        again): `answered`, whether the device answered the write; `refused`, whether that
+        answer refused it. The one rule for every kind: done where every region holds and the
+        device accepted the write; not done only where every region reads as before and the
+        device answered; not known otherwise (part held, no answer, a refusal the device's state
+        belies, nothing to tell by). */
+    static Ending endingOf (const writecheck::Finding& finding, bool answered, bool refused = false);
 
 private:
     void sendOnce();

@@ -571,7 +571,7 @@ void PresetSaveDropDown::mouseUp (const juce::MouseEvent& e)
 namespace
 {
 /** Tells the one ending of a save; true where it was saved. */
-bool tellSaveEnding (int deviceId, writecheck::Ending ending)
+bool tellSaveEnding (writecheck::Ending ending)
 {
     auto* common = CommonCode::getInstanceWithoutCreating();
     if (common == nullptr)
@@ -582,12 +582,9 @@ bool tellSaveEnding (int deviceId, writecheck::Ending ending)
             common->showHints (HINT_SAVED_PRESET);
             return true;
         case writecheck::Ending::notDone:
-            // A save the lost connection cut is told once the device is back.
-            if (! device::operationsFor (deviceId).cutByLostConnection())
-                common->showHints (LUMENFOLD_PRESET_SAVE_FAILED);
-            return false;
         case writecheck::Ending::notKnown:
-            // The save told it itself: the device did not confirm the change.
+            // The save told it itself, with what the device holds; a save the lost connection
+            // cut is told once the device is back.
             return false;
     }
     return false;
@@ -632,9 +629,9 @@ void PresetSaveDropDown::saveInPlace()
         return;
     }
 
-    const bool started = library->save (library->currentSlot(), false, {}, [deviceId = deviceId] (writecheck::Ending ending)
+    const bool started = library->save (library->currentSlot(), false, {}, [] (writecheck::Ending ending)
     {
-        tellSaveEnding (deviceId, ending);
+        tellSaveEnding (ending);
     });
     if (! started)
         CommonCode::GetInstancePtr()->showHints (LUMENFOLD_PRESET_SAVE_FAILED);
@@ -782,15 +779,17 @@ void PresetSaveDialog::buttonClicked (juce::Button* button)
     if (device::operationsFor (deviceId).refuse())
         return;
     const bool started = library != nullptr
-        && library->save (target, true, name, [safe = juce::Component::SafePointer<PresetSaveDialog> (this), id = deviceId] (writecheck::Ending ending)
+        && library->save (target, true, name, [safe = juce::Component::SafePointer<PresetSaveDialog> (this)] (writecheck::Ending ending)
            {
                if (safe != nullptr)
                    safe->saveFinished (ending);
                else
-                   reportSave (id, ending);
+                   reportSave (ending);
            });
     if (! started)
     {
+        // Nothing went to the device: the save never began.
+        CommonCode::GetInstancePtr()->showHints (LUMENFOLD_PRESET_SAVE_FAILED);
         saveFinished (writecheck::Ending::notDone);
         return;
     }
@@ -814,12 +813,12 @@ void PresetSaveDialog::saveFinished (writecheck::Ending ending)
 {
     waiting = false;
     closeOverlay();
-    reportSave (deviceId, ending);
+    reportSave (ending);
 }
 
-void PresetSaveDialog::reportSave (int deviceId, writecheck::Ending ending)
+void PresetSaveDialog::reportSave (writecheck::Ending ending)
 {
-    if (! tellSaveEnding (deviceId, ending))
+    if (! tellSaveEnding (ending))
         return;
     // The save-as grid the dialog was opened from goes with it; a panel opened meanwhile stays.
     if (auto* w = window(); w != nullptr && w->getToolbarPanel (shell::ToolbarPanel::saveAs) != nullptr)

@@ -230,7 +230,7 @@ private:
     /** `typed` as the device can store it (empty when nothing of it can be stored). */
     juce::String storableName (const juce::String& typed) const;
     /** The hint of an ended save; a successful one also closes the save-as grid. */
-    static void reportSave (int deviceId, writecheck::Ending ending);
+    static void reportSave (writecheck::Ending ending);
 
     int deviceId, target;
     juce::String lastAccepted;

@@ -8,7 +8,7 @@
 #include "protocol/BusPost.h"
 #include "protocol/ProtocolHost.h"
 #include "protocol/RequestHold.h"
-#include "protocol/TransferRun.h"
+#include "protocol/WriteConfirmation.h"
 #include "protocol/codec/BorelTraits.h"
 #include "protocol/codec/LiveEdits.h"
 #include "protocol/codec/WriteCheck.h"
@@ -27,81 +27,49 @@ bool KivMidiTransmissionBorel::portsOpen() const
 }
 
 //==============================================================================
-/** One savePreset: the write, the device's save after it, the read-back that confirms them, and
-    the one ending.
+/** What one savePreset writes and how its confirmation reads it: the write, the device's save
+    after it, and the read-back that judges them, run as one WriteConfirmation.
 
     Neither the write's answer nor the device's save message names what it stored: a repeat of
     an earlier answer looks like this write's, and the save message has no answer at all. So the
     save is judged only from what the device holds afterwards: every region of its write list
-    (the preset, and for a save as the IR the device's save copies from the current slot) is read
-    back and judged as one (writecheck::judgeList). Nothing of the program's own (the edit
-    buffer, its origin, the mirror's current preset) moves before that judgement; the reads
-    themselves only bring the device's state into the mirror. */
-class KivMidiTransmissionBorel::PresetSaveTransfer final : public TransferRun
+    (the preset, and for a save as the IR the device's save copies from the current slot, judged
+    against what that slot holds) is read back once and judged as one. Nothing of the program's
+    own (the edit buffer, its origin, the mirror's current preset) moves before that judgement;
+    the reads themselves only bring the device's state into the mirror. */
+class KivMidiTransmissionBorel::PresetSaveTransfer final : public std::enable_shared_from_this<PresetSaveTransfer>
 {
 public:
-    PresetSaveTransfer (KivMidiTransmissionBorel& owner, const Preset& toStore, int targetSlot, int copySlot,
-                        std::function<void (writecheck::Ending)> whenDone)
-        : TransferRun (owner.runs), proto (owner), written (toStore), target (targetSlot), copyFrom (copySlot), done (std::move (whenDone))
+    PresetSaveTransfer (KivMidiTransmissionBorel& owner, const Preset& toStore, int targetSlot, int copySlot)
+        : proto (owner), written (toStore), target (targetSlot), copyFrom (copySlot)
     {
         if (const auto held = owner.mirror.getStoredPreset (targetSlot))
             before = *held;
         list = writelist::borelPreset (target, { before.begin(), before.end() }, { written.begin(), written.end() },
                                        traits::ownFormOf (traits::borel));
+        presetRegions = list;
         deviceSaves = copyFrom >= 0 && deviceSaveFollows (written);
         if (deviceSaves)
             for (auto& w : writelist::borelSaveAsIR (copyFrom, target))
                 list.push_back (std::move (w));
     }
 
-    /** Queues the write (message thread). */
-    void send();
-
-    void portsClosed() override
-    {
-        // Gone with the connection: what the device holds is told after the reconnect, by the
-        // operation's report of the cut. A write the device answered is being read back; those
-        // reads end with the ports too.
-        if (! answered)
-            cannotReadBack();
-    }
+    /** The confirmation's steps for this save; `done` hears its ending (message thread). */
+    static WriteConfirmation::Steps steps (std::shared_ptr<PresetSaveTransfer> save, std::function<void (writecheck::Ending)> done);
 
 private:
-    /** How the write's answer came. */
-    enum class Answer
-    {
-        accepted,    ///< an acknowledgement came (perhaps a repeat of an earlier one)
-        unanswered,  ///< none within the link's wait or the save's limit: the device may have taken it
-        portGone     ///< the port closed before it was answered, or was closed: nothing can be read back
-    };
-    /** The write's answer came (message thread): reads back and judges, or ends where nothing
-        can be read back. */
-    void answer (Answer how);
-    /** Reads the global parameters (the current slot) and the target, then the IRs the list
-        judges, and judges (message thread). */
-    void readBack();
-    /** Reads the IRs of the slots the list's copied IR names (message thread), then judges. */
-    void readIRs();
-    /** Judges the list from what was read (message thread) and ends the save. */
-    void judge (std::optional<IRsBySlot> irs);
-    /** The edit buffer and its origin take the save the device holds (message thread). */
+    /** Queues the write and, once the device acknowledged it, the device's own save. */
+    void send (std::function<void()> answered);
+    /** Queues the read of region `w`: the target preset, or the IRs of the copy's two slots. */
+    void queueRead (const writecheck::Written& w);
+    /** What region `w` reads as now; nothing where it was not read back. */
+    std::optional<std::vector<uint8_t>> now (const writecheck::Written& w) const;
+    /** The edit buffer and its origin take the save the device holds. */
     void commit();
-    /** Ends with `ending`: told to the caller, the device's current preset read last (message
-        thread). */
-    void finish (writecheck::Ending ending);
-    /** Ends a save that cannot be read back (the ports closed): not done, which a save the lost
-        connection cut leaves to the report after the reconnect. */
-    void cannotReadBack()
-    {
-        if (end())
-            tell (writecheck::Ending::notDone);
-    }
-    void tell (writecheck::Ending ending);
+    /** Queues the read of the device's current preset, the save's last. */
+    void readCurrentPreset();
 
     KivMidiTransmissionBorel& proto;
-    /** The holds open when the save started (its operation's): they ride on the write and on
-        the reads that settle the result, and are let go when those are queued. */
-    std::shared_ptr<void> hold = RequestHold::current();
     Preset written {};
     Preset before {};   ///< what the target held, as last read
     /** The edit buffer's origin when the save started: a save as the device takes without
@@ -112,14 +80,15 @@ private:
     bool deviceSaves = false;
     /** Every region the save writes, in order: the preset, then (deviceSaves) the IR copied. */
     writelist::List list;
-    std::function<void (writecheck::Ending)> done;
-    std::atomic<bool> answered { false };   ///< the device's answer is on its way
-    bool judging = false;                   ///< the write's answer came; message thread
-    /** The device's user chose a preset before the device's save went: it was not sent. */
-    bool saveWithheld = false;
-    Answer how = Answer::unanswered;
+    /** The preset's regions alone. */
+    writelist::List presetRegions;
     /** The device's own choices of a preset counted at the start. */
     const uint32_t choices = proto.deviceChoices.load();
+    /** The target's read of this read-back was answered (MIDI input thread). */
+    std::shared_ptr<std::atomic<bool>> targetRead = std::make_shared<std::atomic<bool>> (false);
+    /** The IRs of the copy's slots, as read for the judgement; message thread. */
+    std::optional<IRsBySlot> irs;
+    bool irsAsked = false;
 };
 
 bool KivMidiTransmissionBorel::savePreset (const Preset& preset, int target, bool copyFromCurrent, std::function<void (writecheck::Ending)> done)
@@ -127,11 +96,13 @@ bool KivMidiTransmissionBorel::savePreset (const Preset& preset, int target, boo
     if (! OperationGate::mayStart())
         return false;
     const int slots = mirror.getStoredPresetCount(), current = mirror.getCurrentPresetSlot();
-    if (isSavingPreset() || target < 0 || target >= slots)
+    // A closed port would drop the write unsent: the save cannot happen.
+    if (isSavingPreset() || target < 0 || target >= slots || ! portsOpen())
         return false;
 
     const int copyFrom = copyFromCurrent && target != current ? current : -1;
-    runs.start (std::make_shared<PresetSaveTransfer> (*this, preset, target, copyFrom, std::move (done)))->send();
+    auto save = std::make_shared<PresetSaveTransfer> (*this, preset, target, copyFrom);
+    WriteConfirmation::start (runs, PresetSaveTransfer::steps (std::move (save), std::move (done)));
     return true;
 }
 
@@ -142,184 +113,126 @@ bool KivMidiTransmissionBorel::deviceSaveFollows (const Preset& preset)
 
 bool KivMidiTransmissionBorel::isSavingPreset() const
 {
-    return runs.find<PresetSaveTransfer>() != nullptr;
+    // The save is the one write of this object confirmed by reading it back.
+    return runs.find<WriteConfirmation>() != nullptr;
 }
 
-void KivMidiTransmissionBorel::PresetSaveTransfer::send()
+WriteConfirmation::Steps KivMidiTransmissionBorel::PresetSaveTransfer::steps (std::shared_ptr<PresetSaveTransfer> save,
+                                                                              std::function<void (writecheck::Ending)> done)
 {
-    if (! proto.portsOpen())
-    {
-        // A closed port drops the write unsent; the save cannot happen.
-        later ([this] { cannotReadBack(); });
-        return;
-    }
+    WriteConfirmation::Steps s;
+    s.send = [save] (std::function<void()> answered) { save->send (std::move (answered)); };
+    s.list = [save] { return save->list; };
+    s.reads.queue = [save] (const writecheck::Written& w) { save->queueRead (w); };
+    s.reads.now = [save] (const writecheck::Written& w) { return save->now (w); };
+    // The holds open when the save started (its operation's) ride on the write and on every
+    // read that settles the result.
+    auto hold = RequestHold::current();
+    s.open = [hold] (const std::function<void()>& fn) {
+        const RequestHold keep (hold);
+        fn();
+    };
+    // Gone with the connection: what the device holds is told after the reconnect, by the
+    // operation's report of the cut.
+    s.cut = [save] { return ! save->proto.portsOpen(); };
+    // The device holds the save (perhaps without having answered it): the program takes it.
+    s.held = [save] { save->commit(); };
+    // The current preset is read beside the ending rather than before it: handed over without
+    // the step's holds (after the step's own hand-over, so after the ending is told), under the
+    // operation's alone, which runs until it is answered.
+    s.follow = [save, hold] (writecheck::Ending) {
+        buspost::later (save->proto.runs.whileAlive ([save, hold] {
+            const RequestHold keep (hold);
+            save->readCurrentPreset();
+        }));
+    };
+    s.ended = [done = std::move (done)] (std::optional<writecheck::Ending> ending) {
+        if (done)
+            done (ending.value_or (writecheck::Ending::notDone));
+    };
+    return s;
+}
 
+void KivMidiTransmissionBorel::PresetSaveTransfer::send (std::function<void()> answered)
+{
     // The acknowledgement names nothing: a write sent again after the link's wait could have
     // its first sending's late answer taken for its own, and the device's save message would
     // then go out before the device took the write again. The write goes out once; unanswered,
     // its answer is owed (it may still come, and must not pass for a later write's).
-    const RequestHold keep (hold);
-    auto self = shared_from_this();
     proto.submitOnce (request::writePreset ((uint8_t) target, written), &KivMidiTransmissionBorel::sendSavePresetCheck,
-                      [this, self] (int, void*, unsigned long)
+                      [this, self = shared_from_this(), answered = std::move (answered)] (int, void*, unsigned long)
                       {
-                          answered = true;
-                          later ([this] { answer (Answer::accepted); });
+                          // MIDI input thread, with the holds of the write: what is handed over
+                          // here goes before the read-back.
+                          answered();
+                          if (! deviceSaves)
+                              return;
+                          // The device's own save carries the current slot's IR into the target.
+                          // It has no answer; it goes only after an acknowledgement (an
+                          // unanswered write may still be on its way, and the save would store
+                          // the device's edit buffer over it). It takes what the device plays:
+                          // after its user chose another preset since the save began (a notice
+                          // that came with the answer is taken on the message thread first), it
+                          // would store that preset over the target, so it is not sent, and the
+                          // read-back finds the copy missing.
+                          proto.runs.later ([this, self] {
+                              if (proto.deviceChoices.load() == choices && proto.portsOpen())
+                                  proto.queue (request::savePreset ((uint8_t) copyFrom, (uint8_t) target), nullptr);
+                          });
                       },
-                      [this, self] (const SendData& dropped)
-                      {
-                          proto.oweAcks (dropped.sendCount);
-                          later ([this] { answer (Answer::unanswered); });
-                      });
-    // A closing port ends the save through portsClosed; this limit is the backstop for a write
-    // that is neither answered nor dropped: the device may yet take it.
-    afterDelay (saveLimitMs, [this] { answer (Answer::unanswered); });
+                      [this, self = shared_from_this()] (const SendData& dropped) { proto.oweAcks (dropped.sendCount); });
 }
 
-void KivMidiTransmissionBorel::PresetSaveTransfer::answer (Answer answerCame)
+void KivMidiTransmissionBorel::PresetSaveTransfer::queueRead (const writecheck::Written& w)
 {
-    // Late, duplicate and time-limit calls of a save whose answer came change nothing.
-    if (hasEnded() || judging)
-        return;
-    judging = true;
-    how = answerCame;
-    if (! proto.portsOpen())
+    using Area = writecheck::Written::Area;
+    if (w.area == Area::preset && w.slot == target)
     {
-        cannotReadBack();
-        return;
-    }
-
-    // The device's own save carries the current slot's IR into the target. It has no answer;
-    // it goes only after an acknowledgement (an unanswered write may still be on its way, and
-    // the save would store the device's edit buffer over it).
-    // The device's save takes what it plays: after its user chose another preset since the
-    // save began, it would store that preset over the target. It is not sent; what the device
-    // holds is read back and the user told the save may not have completed.
-    if (deviceSaves && how == Answer::accepted)
-    {
-        if (proto.deviceChoices.load() != choices)
-            saveWithheld = true;
-        else
-        {
-            const RequestHold keep (hold);
-            proto.queue (request::savePreset ((uint8_t) copyFrom, (uint8_t) target), nullptr);
-        }
-    }
-    readBack();
-}
-
-void KivMidiTransmissionBorel::PresetSaveTransfer::readBack()
-{
-    // The device answers in order: once the target's read is answered it has taken every
-    // message sent before it (the write, the device's save), and the target is what it holds.
-    struct WhenRead
-    {
-        std::function<void()> then;
-        ~WhenRead() { then(); }
-    };
-    auto targetRead = std::make_shared<std::atomic<bool>> (false);
-    auto after = std::make_shared<WhenRead>();
-    after->then = [this, self = shared_from_this(), targetRead] {
-        // Any thread: the last read has left the queue (answered, dropped, or gone with the ports).
-        later ([this, targetRead] {
-            if (hasEnded())
-                return;
-            if (! targetRead->load() || ! proto.portsOpen())
-                judge (std::nullopt);
-            else
-                readIRs();
-        });
-    };
-    const RequestHold keep (hold);
-    const RequestHold reads (after);
-    after = nullptr;   // held by the reads alone
-    // The save reads the current preset last (finish): the global block's slot leads to no read
-    // of its own.
-    proto.readGlobalsBeforePreset();
-    proto.queue (request::getPreset ((uint8_t) target), &KivMidiTransmissionBorel::getOnePresetCheck,
-                 [targetRead] (int type, void*, unsigned long) {
-                     // MIDI input thread: the mirror holds what the device read back.
-                     if (type == 2)
-                         targetRead->store (true);
-                 });
-}
-
-void KivMidiTransmissionBorel::PresetSaveTransfer::readIRs()
-{
-    std::vector<int> slots;
-    for (const auto& w : list)
-        if (w.copiedFrom >= 0)
-            slots = { w.slot, w.copiedFrom };
-    if (slots.empty())
-    {
-        judge (IRsBySlot());
+        // The device answers in order: once the target's read is answered it has taken every
+        // message sent before it (the write, the device's save), and the target is what it holds.
+        // The current preset is read last (follow): the global block's slot leads to no read of
+        // its own.
+        targetRead->store (false);
+        proto.readGlobalsBeforePreset();
+        proto.queue (request::getPreset ((uint8_t) target), &KivMidiTransmissionBorel::getOnePresetCheck,
+                     [read = targetRead] (int type, void*, unsigned long) {
+                         // MIDI input thread: the mirror holds what the device read back.
+                         if (type == 2)
+                             read->store (true);
+                     });
         return;
     }
-    // The IR the device's save copies is judged against what the slot it copies from holds.
-    auto self = shared_from_this();
-    const RequestHold keep (hold);
-    if (! proto.readPresetIRs (slots, [this, self] (std::optional<IRsBySlot> irs) {
-            later ([this, irs] {
-                if (! hasEnded())
-                    judge (irs ? *irs : IRsBySlot());
-            });
-        }, IRReadFor::judgement))
-        judge (IRsBySlot());
+    if (w.area != Area::presetIRSamples || irsAsked)
+        return;
+    // The IR the device's save copies, and the IR of the slot it copies from, in one read.
+    irsAsked = true;
+    irs.reset();
+    // What a read that cannot start or ends incomplete leaves is no IR: the judgement cannot tell.
+    proto.readPresetIRs ({ target, copyFrom }, [this, self = shared_from_this()] (std::optional<IRsBySlot> read) { irs = std::move (read); },
+                        IRReadFor::judgement);
 }
 
-void KivMidiTransmissionBorel::PresetSaveTransfer::judge (std::optional<IRsBySlot> irs)
+std::optional<std::vector<uint8_t>> KivMidiTransmissionBorel::PresetSaveTransfer::now (const writecheck::Written& w) const
 {
-    using Holds = writecheck::Finding::Holds;
-    std::optional<writecheck::Finding> finding;
-    if (irs)
+    using Area = writecheck::Written::Area;
+    if (w.area == Area::preset && w.slot == target)
     {
-        // The preset as the target reads now. After the device's own save, which stores the edit
-        // buffer it plays, the target may hold what was written as the live edits sent while the
-        // save ran left it: it differs from it in no byte they cannot set (the name, which only
-        // the write carries, among them). That is the write held.
         const auto stored = proto.mirror.getStoredPreset (target);
-        std::vector<std::optional<std::vector<uint8_t>>> held;
-        auto filled = list;
-        for (auto& w : filled)
-        {
-            std::optional<std::vector<uint8_t>> bytes;
-            if (w.area == writecheck::Written::Area::preset && stored)
-            {
-                bytes.emplace (stored->begin(), stored->end());
-                if (deviceSaves && ! writelist::presetHeld (list, target, *bytes) && ! liveedits::borelBeyond (written, *stored))
-                    bytes = w.bytes.sent;
-            }
-            else if (w.copiedFrom >= 0)
-            {
-                const auto from = irs->find (w.copiedFrom), to = irs->find (w.slot);
-                if (from != irs->end() && to != irs->end())
-                {
-                    w.bytes.sent = from->second;
-                    w.bytes.partSize = from->second.size();
-                    bytes = to->second;
-                }
-            }
-            held.push_back (std::move (bytes));
-        }
-        std::vector<const std::vector<uint8_t>*> reads;
-        for (const auto& h : held)
-            reads.push_back (h ? &*h : nullptr);
-        finding = writecheck::judgeList (filled, reads);
+        if (! targetRead->load() || ! stored)
+            return std::nullopt;
+        std::vector<uint8_t> bytes (stored->begin(), stored->end());
+        // After the device's own save, which stores the edit buffer it plays, the target may
+        // hold what was written as the live edits sent while the save ran left it: it differs
+        // from it in no byte they cannot set (the name, which only the write carries, among
+        // them). That is the write held.
+        if (deviceSaves && ! writelist::presetHeld (presetRegions, target, bytes) && ! liveedits::borelBeyond (written, *stored))
+            return w.bytes.sent;
+        return bytes;
     }
-
-    // Done only where every region holds what was sent and the device acknowledged the write;
-    // not done where the device acknowledged it and the target reads as before (the answer a
-    // repeat of an earlier one); everything else, the write unanswered or the list held in
-    // part, is not known.
-    const bool holds = finding && finding->holds == Holds::done;
-    auto ending = writecheck::Ending::notKnown;
-    if (holds && how == Answer::accepted && ! saveWithheld)
-        ending = writecheck::Ending::done;
-    else if (finding && finding->holds == Holds::untouched && how == Answer::accepted)
-        ending = writecheck::Ending::notDone;
-    if (holds)
-        commit();
-    finish (ending);
+    if (w.area == Area::presetIRSamples && irs)
+        if (const auto found = irs->find (w.slot); found != irs->end())
+            return found->second;
+    return std::nullopt;
 }
 
 void KivMidiTransmissionBorel::PresetSaveTransfer::commit()
@@ -333,37 +246,19 @@ void KivMidiTransmissionBorel::PresetSaveTransfer::commit()
     buspost::presetChanged();
 }
 
-void KivMidiTransmissionBorel::PresetSaveTransfer::finish (writecheck::Ending ending)
+void KivMidiTransmissionBorel::PresetSaveTransfer::readCurrentPreset()
 {
-    if (! end())
-        return;
     // The device's current preset after a write is its own business (it may keep its edit
     // buffer, with the edits sent while the save ran, or reload the stored one), and its save
     // copies its edit buffer, not the program's, into the target. It is read last, so that
-    // both end equal and an edit made during the save is kept on both or on neither; the
-    // operation's holds ride on it, so the operation ends once it is answered.
-    if (proto.portsOpen())
-    {
-        auto holdReads = std::move (hold);
-        const RequestHold keep (holdReads);
-        proto.queue (request::getCurrentPreset(), &KivMidiTransmissionBorel::getCurrentPresetCheck,
-                     [this, self = shared_from_this()] (int type, void*, unsigned long) {
-                         if (type == 2)
-                             later ([] { buspost::presetChanged(); });
-                     });
-    }
-    hold.reset();
-    tell (ending);
-}
-
-void KivMidiTransmissionBorel::PresetSaveTransfer::tell (writecheck::Ending ending)
-{
-    // One ending, told once: what is not known is told here (the device did not confirm the
-    // change); done and not done are the caller's to tell.
-    if (ending == writecheck::Ending::notKnown)
-        ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain);
-    if (auto reply = std::move (done))
-        reply (ending);
+    // both end equal and an edit made during the save is kept on both or on neither.
+    if (! proto.portsOpen())
+        return;
+    proto.queue (request::getCurrentPreset(), &KivMidiTransmissionBorel::getCurrentPresetCheck,
+                 [this, self = shared_from_this()] (int type, void*, unsigned long) {
+                     if (type == 2)
+                         proto.runs.later ([] { buspost::presetChanged(); });
+                 });
 }
 
 //==============================================================================

@@ -158,20 +158,20 @@ public:
     //==============================================================================
     // Preset saving and reading for the preset overlays (message thread).
 
-    /** Stores `preset` into `target` as one transfer: the write and, once the device
-        acknowledged it and when `copyFromCurrent` is set and the target is not the current slot,
-        the device's save message from the current slot (left out as sendSavePreset leaves it
-        out; it has no answer). The write goes out once: its acknowledgement names nothing. The
-        target (and the IR the device's save copies) is then read back and judged, and the save
-        ends in one writecheck::Ending handed to `done`: done where the device acknowledged the
-        write and holds every region; notDone where it acknowledged it and the target reads as
-        before, or where a closed port drops the write or closes under it (the report of the cut
-        tells that one after the reconnect); notKnown otherwise (unanswered within the link's
-        wait or saveLimitMs, a read-back that cannot tell, the write held in part), which is
-        told here (operationUncertain). The edit buffer and its origin take the save only once
-        it is judged held. The device's current preset is read last; the holds open when the
-        save started ride on every read that settles its result. False (nothing sent, `done`
-        not called) for a slot outside the table or while a save runs. */
+    /** Stores `preset` into `target`, confirmed as WriteConfirmation confirms a write whose
+        answer names nothing: the write and, once the device acknowledged it, when
+        `copyFromCurrent` is set and the target is not the current slot, the device's save
+        message from the current slot (left out as sendSavePreset leaves it out, and after a
+        preset chosen on the device; it has no answer). The write goes out once. The target (and
+        the IR the device's save copies, judged against the slot it copies from) is then read
+        back once and judged, and the save ends in one writecheck::Ending handed to `done`: done
+        where the device holds every region; not done where it acknowledged the write and the
+        target reads as before; not known otherwise; the last two told by the step. A port that
+        closes under it ends it not done, untold: the report of the cut tells after the
+        reconnect. The edit buffer and its origin take the save only once it is judged held. The
+        device's current preset is read last; the holds open when the save started ride on every
+        request of it. False (nothing sent, `done` not called) for a slot outside the table, with
+        the ports closed or while a save runs. */
     bool savePreset (const framingB::Preset& preset, int target, bool copyFromCurrent, std::function<void (writecheck::Ending)> done);
     /** Whether a save of `preset` into another slot than the current one is followed by the
         device's own save message, which carries the current slot's IR into the target: where the

@@ -309,7 +309,7 @@ public:
 
     /** Stores a preset as one transfer: the save-as copy when asked, then the scene writes,
         each message sent only after the device accepted the one before, then the Program
-        Change. Only when the device accepted every message does the mirror take the preset
+        Change. Only when the read-back judges the target held does the mirror take the preset
         (the stored group; the IR record and cache of copyFrom; when the target is or becomes
         current, the current slot, the bank and the USER/FACTORY flag, while the edit buffer
         keeps every edit made meanwhile and takes only the stored name, and those edits are
@@ -317,19 +317,17 @@ public:
         NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_PRESET_LIST_CHANGED and NOTIFY_SIDE_LIST_SCROLL
         posted and is `done (done)` called. Each message goes out once: its answers name the
         slot, not the part, so a late answer to a message sent again could pass for the next
-        one's. A refused or unanswered message ends the sending there: nothing more is sent,
-        the target (with its IR after a save-as copy) is read back and judged, and the save
-        ends in one writecheck::Ending handed to `done`: notDone where refused and the target
-        reads as before, notKnown otherwise (told here as operationUncertain; a save the device
-        holds though a message went unconfirmed is taken by the mirror first). A port that
-        closes meanwhile ends it notDone, left to the report of the cut. A save judged held
-        and fully acknowledged ends done. The
-        holds open when the save started ride on those reads. A save of several parts, and a
-        save as (whose copy's answer names nothing), is made sure of by reading the target and,
-        for a save as, its IR back; what does not hold is written once more only while the
-        device's user has chosen no preset since the save began, else the save ends uncertain. Returns false (nothing queued, `done` not
-        called) for a target outside the slots, a group of the wrong size, or while another save
-        runs. */
+        one's. A refused or unanswered message ends the sending there. The save is confirmed as
+        WriteConfirmation confirms a write whose answer names nothing: the target (a save as:
+        its IR too) is read back once and judged; where it does not hold the save and every
+        message was accepted, the parts are written once more (the copy first where it did not
+        land) only while the device's user has chosen no preset since the save began. It ends
+        in one writecheck::Ending handed to `done`: done where the device holds every region;
+        not done where it answered and the target reads as before; not known otherwise; the last
+        two told by the step. A port that closes meanwhile ends it not done, untold, left to the
+        report of the cut. The holds open when the save started ride on every request of it.
+        Returns false (nothing queued, `done` not called) for a target outside the slots, a
+        group of the wrong size, with the ports closed, or while another save runs. */
     bool savePreset (PresetSave save, std::function<void (writecheck::Ending)> done);
     /** True while a savePreset transfer runs. */
     bool isSavingPreset() const;

@@ -6,23 +6,24 @@
 #include "protocol/codec/WriteCheck.h"
 #include "protocol/codec/WriteLists.h"
 #include "protocol/RequestHold.h"
-#include "protocol/TransferRun.h"
+#include "protocol/WriteConfirmation.h"
 
 #include <algorithm>
 #include <atomic>
 #include <optional>
 
-// Storing a preset from the editor: one transfer whose messages go out one after another, each
-// only once the device accepted the previous one, and whose result reaches the mirror only when
-// the device accepted all of them. Each message goes out once: the answers name the slot, not
-// the part, so an answer that comes after the link's wait, taken for a message sent again or
-// for the next part, would count one acceptance twice. For the same reason a device that repeats
-// an acknowledgement can have the repeat taken for the next part's answer, while that part was
-// lost or is still to be answered; and a repeat of an earlier save's answer for the same slot
-// looks like the answer to a save of one part. Every save is therefore made sure of by reading
-// the slot back, and succeeds only where the device holds what was sent (writecheck: every byte
-// as sent, but for the bytes the model's row names as kept in a form of the device's own; a
-// save as's part that reads as the device's copy of the source has not landed).
+// Storing a preset from the editor: one write of several messages, each sent only once the
+// device accepted the one before, confirmed by reading the target back (WriteConfirmation). Each
+// message goes out once: the answers name the slot, not the part, so an answer that comes after
+// the link's wait, taken for a message sent again or for the next part, would count one
+// acceptance twice. For the same reason a device that repeats an acknowledgement can have the
+// repeat taken for the next part's answer, while that part was lost or is still to be answered;
+// and a repeat of an earlier save's answer for the same slot looks like the answer to a save of
+// one part. Every save is therefore made sure of by reading the slot back, and succeeds only
+// where the device holds what was sent (writecheck: every byte as sent, but for the bytes the
+// model's row names as kept in a form of the device's own; a save as's part that reads as the
+// device's copy of the source has not landed). The mirror takes the save only once it is judged
+// held.
 
 using namespace framingA;
 using juce::SEND_CHECK_DONE;
@@ -40,12 +41,15 @@ int headByte (const juce::KIV_MIDI_IO::SendData* head, int i)
 }
 } // namespace
 
-/** One savePreset: its messages, the one that is out, and the result. */
-class KivMidiTransmissionFramingA::PresetSaveTransfer final : public TransferRun
+/** One savePreset: its messages, the one that is out, and how its confirmation reads the
+    target back. The messages of one writing go out as one WriteConfirmation write; the step
+    reads the target (a save as: its IR too) back once, judges the list, has the parts written
+    once more where they did not hold, and ends the save. */
+class KivMidiTransmissionFramingA::PresetSaveTransfer final : public std::enable_shared_from_this<PresetSaveTransfer>
 {
 public:
-    PresetSaveTransfer (KivMidiTransmissionFramingA& owner, PresetSave toStore, std::function<void (writecheck::Ending)> whenDone)
-        : TransferRun (owner.runs), proto (owner), save (std::move (toStore)), done (std::move (whenDone)),
+    PresetSaveTransfer (KivMidiTransmissionFramingA& owner, PresetSave toStore)
+        : proto (owner), save (std::move (toStore)),
           before (owner.mirror.getStoredPreset (save.target)),
           copied (save.copyFrom >= 0 ? owner.mirror.getStoredPreset (save.copyFrom) : std::vector<uint8_t>()),
           written (save.writes.empty() ? writelist::framingAPreset (owner.traits, save.target, before, save.group, save.copyFrom, copied)
@@ -62,34 +66,32 @@ public:
                                                               save.group.data() + part * t.scene.size, (size_t) t.scene.size));
     }
 
-    /** Sends the message that is next (message thread). */
-    void sendStep();
-
-    void portsClosed() override
-    {
-        // A message the device answered before its port closed is finished by that answer (a
-        // next one then finds the port closed); the one still waiting can no longer be answered.
-        if (answered.load() != next)
-            stepAnswered (next, stepRefused);
-    }
+    /** The confirmation's steps for this save; `done` hears its ending (message thread). */
+    static WriteConfirmation::Steps steps (std::shared_ptr<PresetSaveTransfer> save, std::function<void (writecheck::Ending)> done);
 
 private:
-    void stepAnswered (int step, StepAnswer answer);
-    /** Every part was answered: reads the target back (a save as: its IR too) and ends with
-        what the device holds. */
-    void verify();
-    /** What the device holds of `written` now, as the mirror and the IR cache read it back. */
-    writecheck::Finding heldNow() const;
+    /** Sends the messages of one writing from `first`, each once the one before was accepted;
+        `answered` runs once the device answered every one of them, or refused one. */
+    void send (int first, std::function<void()> answered);
+    /** Sends message `step` of writing `r` (message thread). */
+    void sendStep (int r, int step);
+    /** Message `step` of writing `r` was answered (message thread). */
+    void stepAnswered (int r, int step, StepAnswer answer);
+    /** Queues the read of region `w`: the target preset, or its IR record, samples and curve. */
+    void queueRead (const writecheck::Written& w);
+    /** What region `w` reads as now, as the mirror and the IR cache read it back; nothing where
+        it was not read back. */
+    std::optional<std::vector<uint8_t>> now (const writecheck::Written& w) const;
+    /** What the IR area `area` of preset `slot` holds as the mirror and the cache keep it. */
+    std::optional<std::vector<uint8_t>> irOf (writecheck::Written::Area area, int slot) const;
     /** Whether the list writes the target's IR (a save as's copy carries it). */
     bool writesIR() const;
-    /** The read-back of the target came (true) or did not (message thread). */
-    void verified (bool read);
-    /** Ends the save with `ending`; `held`: the read-back judged every region held, and the
-        mirror takes the save (message thread). */
-    void finish (writecheck::Ending ending, bool held);
-    /** Ends a save that cannot be read back (the ports closed): not done, which a save the lost
-        connection cut leaves to the report after the reconnect. */
-    void cannotReadBack() { finish (writecheck::Ending::notDone, false); }
+    /** The list as it is judged now: after the source was read again, the IR the copy carries
+        is what the source holds. */
+    writelist::List listNow() const;
+    /** Whether the parts may go once more: every message of the writing was accepted and the
+        device's user has chosen no preset since the save began. Sets where they start. */
+    bool mayWriteAgain();
     /** Whether region `i` of the list is a save as's copy or the IR it carries, not a part of
         the preset. */
     bool isCopy (size_t i) const { return i < written.size() && (written[i].overwrittenLater || written[i].withPrevious); }
@@ -102,24 +104,23 @@ private:
         std::vector<uint8_t> editBuffer;                    ///< the program's edit buffer when the save ended
         uint32_t editStamp = 0;                             ///< the mirror's last edit when the save ended
     };
-    /** The mirror takes the accepted save; returns what is left to do after it. */
+    /** The mirror takes the save the device holds; returns what is left to do after it. */
     AfterSave commit();
-    /** After an accepted save: reads the device's state and current preset again, then sends
-        again the edits the device lost on the scene they were made on (message thread). */
+    /** After a held save: reads the device's state and current preset again, then sends again
+        the edits the device lost on the scene they were made on (message thread). */
     void followDevice (AfterSave after);
+    /** What follows the device once the ending is known: the mirror takes a held save now; the
+        reads that follow the device go out under `hold` (the operation's) alone. */
+    void follow (std::shared_ptr<void> hold);
+    /** Runs `queue` on the message thread after the ending is told, under `hold` alone: the
+        reads it queues keep the operation running, not the ending waiting. */
+    void beside (std::shared_ptr<void> hold, std::function<void()> queue);
 
     KivMidiTransmissionFramingA& proto;
     /** The device's own choices counted at the start: after another one, no edit is re-sent. */
     const uint32_t choices = proto.deviceChoiceCount();
-    /** The holds open when the save started (its operation's): they ride on every message and
-        on the reads that settle the result, and are let go when those are queued. */
-    std::shared_ptr<void> hold = RequestHold::current();
     PresetSave save;
     std::vector<SysexBytes> messages;
-    std::function<void (writecheck::Ending)> done;
-    /** The first message not accepted (refused, or unanswered): the save went straight to its
-        read-back, which judges what the device holds before anything is told; message thread. */
-    std::optional<StepAnswer> trouble;
     /** What the target held before the save, as the program last read it: the bytes the save
         changes are those where the preset sent differs from it. */
     const std::vector<uint8_t> before;
@@ -129,151 +130,215 @@ private:
     const std::vector<uint8_t> copied;
     /** What the save writes, region by region (a save as: the copy, then the parts). */
     const writelist::List written;
-    int next = 0;   ///< index of the message that is out (or goes out next); message thread
-    /** Where the read-back stands (the parts go once more after one that did not hold them);
-        message thread. */
-    writecheck::Settle settle;
-    /** The device's own form of what was sent, when it holds that; message thread. */
-    std::optional<std::vector<uint8_t>> ownForm;
-    /** The target's IR was read back from the device (record and cache are the device's). */
+    /** Where the next writing starts (a copy that held goes no more); message thread. */
+    int first = 0;
+    /** Counts the writings: the answers of an earlier one are past; message thread. */
+    int round = 0;
+    /** The message of the current writing that is out; message thread. */
+    int next = 0;
+    /** What the current writing's `answered` is; message thread. */
+    std::function<void()> answered;
+    /** A message of the current writing was refused or went unanswered; message thread. */
+    bool trouble = false;
+    /** A message of the current writing was refused; message thread. */
+    bool refused = false;
+    /** The target's read of this read-back was answered (MIDI input thread). */
+    std::shared_ptr<std::atomic<bool>> presetRead = std::make_shared<std::atomic<bool>> (false);
+    /** The target's IR was read back in this read-back (record and cache are the device's). */
     bool irReadBack = false;
-    /** Counts the rounds of the parts: the answers and time limits of an earlier one are past. */
-    std::atomic<int> round { 0 };
-    /** Index of the last message whose answer (or drop) has come and waits for the message
-        thread; -1 none. Written on the MIDI input or send thread. */
-    std::atomic<int> answered { -1 };
+    /** The IR was read back in any read-back of this save; message thread. */
+    bool irEverRead = false;
+    /** The last read-back found every region held; message thread. */
+    bool held = false;
+    /** The source of a save as was read again; message thread. */
+    bool sourceReread = false;
 };
 
 bool KivMidiTransmissionFramingA::savePreset (PresetSave save, std::function<void (writecheck::Ending)> done)
 {
     if (! OperationGate::mayStart())
         return false;
+    // A closed port would drop the first message unsent: the save cannot happen.
     if (isSavingPreset() || save.target < 0 || save.target >= traits.presetCount
-        || save.copyFrom >= traits.presetCount || (int) save.group.size() != traits.groupSize())
+        || save.copyFrom >= traits.presetCount || (int) save.group.size() != traits.groupSize() || ! portsOpen())
         return false;
-    runs.start (std::make_shared<PresetSaveTransfer> (*this, std::move (save), std::move (done)))->sendStep();
+    auto transfer = std::make_shared<PresetSaveTransfer> (*this, std::move (save));
+    WriteConfirmation::start (runs, PresetSaveTransfer::steps (std::move (transfer), std::move (done)));
     return true;
 }
 
 bool KivMidiTransmissionFramingA::isSavingPreset() const
 {
-    return runs.find<PresetSaveTransfer>() != nullptr;
+    // The save is the one write of this object confirmed by reading it back.
+    return runs.find<WriteConfirmation>() != nullptr;
 }
 
-void KivMidiTransmissionFramingA::PresetSaveTransfer::sendStep()
+WriteConfirmation::Steps KivMidiTransmissionFramingA::PresetSaveTransfer::steps (std::shared_ptr<PresetSaveTransfer> save,
+                                                                                 std::function<void (writecheck::Ending)> done)
 {
-    const int step = next;
-    auto* midi = KivMidi::getInstanceWithoutCreating();
-    if (midi == nullptr || midi->getMidiIO() == nullptr || ! midi->getMidiIO()->isOutputOpen() || ! midi->getMidiIO()->isInputOpen())
-    {
-        // A closed port drops the message unsent; the save cannot go on.
-        later ([this, step] { stepAnswered (step, stepRefused); });
-        return;
-    }
+    WriteConfirmation::Steps s;
+    s.send = [save] (std::function<void()> answered) { save->send (save->first, std::move (answered)); };
+    s.list = [save] { return save->listNow(); };
+    s.reads.queue = [save] (const writecheck::Written& w) { save->queueRead (w); };
+    s.reads.now = [save] (const writecheck::Written& w) { return save->now (w); };
+    s.mayWriteAgain = [save] { return save->mayWriteAgain(); };
+    // A save as's IR is judged against the source's IR as the program caches it, trusted by its
+    // name: where the target reads otherwise, the source is read again and the list made from
+    // what it holds.
+    if (save->save.copyFrom >= 0 && save->writesIR())
+        s.rereadSource = [save] {
+            save->sourceReread = true;
+            save->proto.rereadIR (false, save->save.copyFrom);
+        };
+    s.refused = [save] { return save->refused; };
+    // The holds open when the save started (its operation's) ride on every message and on the
+    // reads that settle the result.
+    auto hold = RequestHold::current();
+    s.open = [hold] (const std::function<void()>& fn) {
+        const RequestHold keep (hold);
+        fn();
+    };
+    // Gone with the connection: what the device holds is told after the reconnect, by the
+    // operation's report of the cut.
+    s.cut = [save] { return ! save->proto.portsOpen(); };
+    // The device holds the save (perhaps without having confirmed every message of it): the
+    // program takes it as the ending follows.
+    s.held = [save] { save->held = true; };
+    s.follow = [save, hold] (writecheck::Ending) { save->follow (hold); };
+    s.ended = [save, done = std::move (done)] (std::optional<writecheck::Ending> ending) {
+        save->answered = nullptr;
+        if (done)
+            done (ending.value_or (writecheck::Ending::notDone));
+    };
+    return s;
+}
 
-    const RequestHold keep (hold);
+void KivMidiTransmissionFramingA::PresetSaveTransfer::send (int from, std::function<void()> whenAnswered)
+{
+    ++round;
+    trouble = refused = false;
+    answered = std::move (whenAnswered);
+    sendStep (round, from);
+}
+
+void KivMidiTransmissionFramingA::PresetSaveTransfer::sendStep (int r, int step)
+{
+    next = step;
     auto self = shared_from_this();
-    // A step of an earlier round (the parts go twice when the read-back differs) is past.
-    const int r = round;
     proto.submitOnce (messages[(size_t) step], &KivMidiTransmissionFramingA::savePresetStepCheck,
                       // Message thread, after the link's one wait.
-                      [this, self, step, r] {
-                          answered = step;
-                          if (round == r)
-                              stepAnswered (step, stepUnanswered);
-                      },
-                      [this, self, step, r] (int answer, void*, unsigned long) {
-                          // MIDI input thread: continue on the message thread.
-                          answered = step;
-                          later ([this, step, r, answer] {
-                              if (round == r)
-                                  stepAnswered (step, answer == stepAccepted ? stepAccepted : stepRefused);
+                      [this, self, r, step] { stepAnswered (r, step, stepUnanswered); },
+                      [this, self, r, step] (int answer, void*, unsigned long) {
+                          // MIDI input thread: continue on the message thread, with the holds of
+                          // the message, so that the next one keeps them.
+                          proto.runs.later ([this, self, r, step, answer] {
+                              stepAnswered (r, step, answer == stepAccepted ? stepAccepted : stepRefused);
                           });
                       });
-
-    // A closing port drops the message unsent without a word, and the link drops it unanswered
-    // after its wait; either way this step must not wait for ever. Past this limit the message
-    // may still be waiting to go out: the device may yet take it.
-    afterDelay (saveStepLimitMs, [this, step, r] {
-        if (round == r)
-            stepAnswered (step, stepUnanswered);
-    });
 }
 
-void KivMidiTransmissionFramingA::PresetSaveTransfer::stepAnswered (int step, StepAnswer answer)
+void KivMidiTransmissionFramingA::PresetSaveTransfer::stepAnswered (int r, int step, StepAnswer answer)
 {
-    // Late, duplicate and time-limit calls of a step that is already past change nothing.
-    if (hasEnded() || next != step)
+    // Late and duplicate calls of a step that is already past change nothing.
+    if (r != round || step != next || trouble || answered == nullptr)
         return;
-
-    if (answer != stepAccepted)
-    {
-        // The device may hold what it was sent: the status of an acceptance garbled on its way
-        // reads as a refusal, and an unanswered message may have landed. What it holds is read
-        // back and judged before anything is told; nothing is sent again.
-        if (trouble || ! proto.portsOpen())
-        {
-            cannotReadBack();
-            return;
-        }
-        trouble = answer;
-        next = (int) messages.size();
-        verify();
-    }
-    else if (++next < (int) messages.size())
-        sendStep();
-    else
-        verify();
+    if (answer == stepAccepted && step + 1 < (int) messages.size())
+        return sendStep (r, step + 1);
+    // The device may hold what it was sent: the status of an acceptance garbled on its way
+    // reads as a refusal, and an unanswered message may have landed. What it holds is read
+    // back and judged before anything is told; nothing more is sent. A refusal is an answer;
+    // a message that went unanswered leaves the writing unanswered.
+    trouble = answer != stepAccepted;
+    refused = answer == stepRefused;
+    next = -1;
+    if (answer != stepUnanswered)
+        answered();
 }
 
-void KivMidiTransmissionFramingA::PresetSaveTransfer::verify()
+bool KivMidiTransmissionFramingA::PresetSaveTransfer::mayWriteAgain()
 {
-    // `next` now stands past the last part: the time limits of the parts change nothing.
-    const int step = next;
-    if (! proto.portsOpen())
+    // Written again only into the slot the user saved to, only after a writing the device
+    // accepted whole (a refused or unanswered message ends the save with what the device
+    // holds), and only while the device's user has chosen no preset since.
+    if (trouble || proto.deviceChoiceCount() != choices)
+        return false;
+    // A lost part (its answer a repeat of another part's) or a part that reads as the device's
+    // copy of the source: the preset's parts go once more. A copy that did not land (its
+    // answer, naming nothing, a repeat) goes again first.
+    std::vector<std::optional<std::vector<uint8_t>>> held;
+    for (const auto& w : written)
+        held.push_back (now (w));
+    std::vector<const std::vector<uint8_t>*> reads;
+    for (const auto& h : held)
+        reads.push_back (h ? &*h : nullptr);
+    const auto finding = writecheck::judgeList (written, reads);
+    const bool copyLost = std::any_of (finding.notHeld.begin(), finding.notHeld.end(), [this] (size_t i) { return isCopy (i); });
+    first = save.copyFrom >= 0 && ! copyLost ? 1 : 0;
+    return true;
+}
+
+void KivMidiTransmissionFramingA::PresetSaveTransfer::queueRead (const writecheck::Written& w)
+{
+    using Area = writecheck::Written::Area;
+    if (w.slot != save.target)
+        return;   // nothing else is read back
+    if (w.area == Area::preset)
     {
-        later ([this] { verified (false); });
-        return;
-    }
-    const RequestHold keep (hold);
-    const int r = round;
-    // The judgement waits for every read queued here and those their answers queue (the IR's
-    // samples and curve after its record): it runs when the last has left the link's queue.
-    struct WhenRead
-    {
-        std::function<void()> then;
-        ~WhenRead() { then(); }
-    };
-    auto presetRead = std::make_shared<std::atomic<bool>> (false);
-    auto self = shared_from_this();
-    auto whenRead = std::make_shared<WhenRead>();
-    whenRead->then = [this, self, r, presetRead] {
-        // Any thread: the last read has left the queue (answered, dropped, or gone with the ports).
-        later ([this, r, presetRead] {
-            if (round == r)
-                verified (presetRead->load());
-        });
-    };
-    {
-        const RequestHold reads (whenRead);
-        whenRead = nullptr;   // held by the reads alone
-        proto.getOnePreset ((uint8_t) save.target, [presetRead] (int, void*, unsigned long) {
+        // The preset comes first in the list's reads: a new read-back starts with it.
+        presetRead->store (false);
+        irReadBack = false;
+        proto.getOnePreset ((uint8_t) save.target, [read = presetRead] (int, void*, unsigned long) {
             // MIDI input thread: the mirror holds the device's copy of the target now.
-            presetRead->store (true);
+            read->store (true);
         });
-        // The copy's answer names nothing: the IR it carries is read back, record, samples and
-        // curve, into the mirror and the cache, which then hold the device's.
-        if (writesIR())
-        {
-            irReadBack = true;
-            proto.rereadIR (false, save.target);
-        }
+        return;
     }
-    // The IR's read-back is some seventy messages more.
-    afterDelay (writesIR() ? 2 * saveStepLimitMs : saveStepLimitMs, [this, step, r] {
-        if (next == step && round == r)
-            verified (false);
-    });
+    // The copy's answer names nothing: the IR it carries is read back, record, samples and
+    // curve, into the mirror and the cache, which then hold the device's. One read brings all
+    // three.
+    if ((w.area == Area::presetIRRecord || w.area == Area::presetIRSamples || w.area == Area::presetIRCurve) && ! irReadBack)
+    {
+        irReadBack = irEverRead = true;
+        proto.rereadIR (false, save.target);
+    }
+}
+
+std::optional<std::vector<uint8_t>> KivMidiTransmissionFramingA::PresetSaveTransfer::now (const writecheck::Written& w) const
+{
+    using Area = writecheck::Written::Area;
+    auto& mirror = proto.mirror;
+    if (w.slot != save.target)
+        return std::nullopt;
+    const auto size = w.bytes.sent.size();
+    if (w.area == Area::preset)
+    {
+        const auto stored = mirror.getStoredPreset (save.target);
+        if (! presetRead->load() || w.offset + size > stored.size())
+            return std::nullopt;
+        return std::vector<uint8_t> (stored.begin() + (std::ptrdiff_t) w.offset, stored.begin() + (std::ptrdiff_t) (w.offset + size));
+    }
+    if (! irReadBack)
+        return std::nullopt;
+    return irOf (w.area, save.target);
+}
+
+std::optional<std::vector<uint8_t>> KivMidiTransmissionFramingA::PresetSaveTransfer::irOf (writecheck::Written::Area area, int slot) const
+{
+    using Area = writecheck::Written::Area;
+    auto& mirror = proto.mirror;
+    if (area == Area::presetIRRecord)
+    {
+        const auto record = mirror.getPresetIRRecord (slot).toBytes();
+        return std::vector<uint8_t> (record.begin(), record.end());
+    }
+    const auto cache = mirror.loadLocalIRData ((uint8_t) slot);
+    if (cache.irValid == 0)
+        return std::nullopt;
+    if (area == Area::presetIRSamples)
+        return writelist::bytesOf (cache.irData.data(), cache.irData.size());
+    if (area == Area::presetIRCurve && proto.traits.presetIRReadsCurve)
+        return writelist::bytesOf (cache.irCurve.data(), (size_t) std::min ((int) cache.irCurve.size(), proto.traits.irCurvePointCount.get()));
+    return std::nullopt;
 }
 
 bool KivMidiTransmissionFramingA::PresetSaveTransfer::writesIR() const
@@ -284,165 +349,72 @@ bool KivMidiTransmissionFramingA::PresetSaveTransfer::writesIR() const
     });
 }
 
-writecheck::Finding KivMidiTransmissionFramingA::PresetSaveTransfer::heldNow() const
+writelist::List KivMidiTransmissionFramingA::PresetSaveTransfer::listNow() const
 {
     using Area = writecheck::Written::Area;
-    auto& mirror = proto.mirror;
-    const auto stored = mirror.getStoredPreset (save.target);
-    const auto record = mirror.getPresetIRRecord (save.target).toBytes();
-    const auto cache = mirror.loadLocalIRData ((uint8_t) save.target);
-    std::vector<std::optional<std::vector<uint8_t>>> held;
-    for (const auto& w : written)
-    {
-        std::optional<std::vector<uint8_t>> bytes;
-        const auto size = w.bytes.sent.size();
-        if (w.slot != save.target)
-            ;   // nothing else is read back
-        else if (w.area == Area::preset && w.offset + size <= stored.size())
-            bytes.emplace (stored.begin() + (std::ptrdiff_t) w.offset, stored.begin() + (std::ptrdiff_t) (w.offset + size));
-        else if (w.area == Area::presetIRRecord && irReadBack)
-            bytes.emplace (record.begin(), record.end());
-        else if (w.area == Area::presetIRSamples && irReadBack && cache.irValid != 0)
-            bytes = writelist::bytesOf (cache.irData.data(), cache.irData.size());
-        else if (w.area == Area::presetIRCurve && irReadBack && cache.irValid != 0 && proto.traits.presetIRReadsCurve)
-            bytes = writelist::bytesOf (cache.irCurve.data(), (size_t) std::min ((int) cache.irCurve.size(), proto.traits.irCurvePointCount.get()));
-        held.push_back (std::move (bytes));
-    }
-    std::vector<const std::vector<uint8_t>*> reads;
-    for (const auto& h : held)
-        reads.push_back (h ? &*h : nullptr);
-    return writecheck::judgeList (written, reads);
-}
-
-void KivMidiTransmissionFramingA::PresetSaveTransfer::verified (bool read)
-{
-    if (hasEnded() || next != (int) messages.size())
-        return;
-    if (! read)
-    {
-        finish (writecheck::Ending::notKnown, false);
-        return;
-    }
-    const auto held = proto.mirror.getStoredPreset (save.target);
-    const auto finding = heldNow();
-    using Holds = writecheck::Finding::Holds;
-    if (trouble)
-    {
-        // A message refused or unanswered: held, the mirror takes it, but the device did not
-        // confirm it. Not held, a refusal is not done (the device refused the preset, whatever
-        // a save as's copy left in the slot); an unanswered message is not known.
-        if (finding.holds == Holds::done)
-        {
-            if (held != save.group)
-                ownForm = held;
-            finish (writecheck::Ending::notKnown, true);
-        }
-        else
-        {
-            // Refused with no region of the preset itself landed (a save as's copy may have): not
-            // done. A part that landed makes the refusal a garbled acceptance: not known.
-            bool partLanded = false;
-            for (size_t i = 0; i < written.size(); ++i)
-                if (! isCopy (i) && std::find (finding.notHeld.begin(), finding.notHeld.end(), i) == finding.notHeld.end()
-                    && written[i].bytes.sent != written[i].bytes.before)
-                    partLanded = true;
-            finish (*trouble == stepRefused && ! partLanded ? writecheck::Ending::notDone : writecheck::Ending::notKnown, false);
-        }
-        return;
-    }
-    switch (settle.afterRead (finding.holds == writecheck::Finding::Holds::done))
-    {
-        case writecheck::Settle::Step::held:
-            // Every part holds what was sent, perhaps in the device's own form, which the mirror
-            // takes.
-            if (held != save.group)
-                ownForm = held;
-            finish (writecheck::Ending::done, true);
-            break;
-        case writecheck::Settle::Step::writeAgain:
-        {
-            // Written again only into the slot the user saved to, and only while the device's
-            // user has chosen no preset since: else what the device holds is read back and the
-            // user told.
-            if (proto.deviceChoiceCount() != choices)
+    auto list = written;
+    if (! sourceReread)
+        return list;
+    for (auto& w : list)
+        if (w.area == Area::presetIRRecord || w.area == Area::presetIRSamples || w.area == Area::presetIRCurve)
+            if (auto fresh = irOf (w.area, save.copyFrom))
             {
-                finish (writecheck::Ending::notKnown, false);
-                break;
+                if (w.bytes.partSize == w.bytes.sent.size())
+                    w.bytes.partSize = fresh->size();
+                w.bytes.sent = std::move (*fresh);
             }
-            // A lost part (its answer a repeat of another part's) or a part that reads as the
-            // device's copy of the source: the preset's parts go once more and the slot is read
-            // again. A copy that did not land (its answer, naming nothing, a repeat) goes again
-            // first.
-            const bool copyLost = std::any_of (finding.notHeld.begin(), finding.notHeld.end(), [this] (size_t i) { return isCopy (i); });
-            ++round;
-            answered = -1;
-            next = save.copyFrom >= 0 && ! copyLost ? 1 : 0;
-            sendStep();
-            break;
-        }
-        case writecheck::Settle::Step::lost:
-            // A part still reads as before, or as the device's copy, after the second writing:
-            // the save did not go in where every region reads as before; else it may have in
-            // part. The slot is read back and the edit stays unsaved.
-            finish (finding.holds == Holds::untouched ? writecheck::Ending::notDone : writecheck::Ending::notKnown, false);
-            break;
-    }
+    return list;
 }
 
-void KivMidiTransmissionFramingA::PresetSaveTransfer::finish (writecheck::Ending ending, bool held)
+void KivMidiTransmissionFramingA::PresetSaveTransfer::beside (std::shared_ptr<void> hold, std::function<void()> queue)
 {
-    if (! end())
-        return;
-    next = (int) messages.size() + 1;   // no later answer counts
-    auto reply = std::move (done);
+    // Handed over without the holds open here (the step's, which would keep the ending waiting
+    // for the answers); after the step's own hand-over, so after the ending is told.
+    buspost::later (proto.runs.whileAlive ([self = shared_from_this(), hold = std::move (hold), queue = std::move (queue)] {
+        const RequestHold keep (hold);
+        if (self->proto.portsOpen())
+            queue();
+    }));
+}
 
+void KivMidiTransmissionFramingA::PresetSaveTransfer::follow (std::shared_ptr<void> hold)
+{
     if (! held)
     {
-        // The device may hold part of the save. The target, its IR record once the save-as copy
-        // may have gone in, and the current preset are read back; what is not known is told
-        // with them (operationUncertain), what was not done by the caller. One ending is told.
-        const bool copied = save.copyFrom >= 0;
-        auto holdReads = std::move (hold);
-        if (proto.portsOpen())
-        {
-            const RequestHold keep (holdReads);
-            if (ending == writecheck::Ending::notKnown)
-                proto.readBackUncertain ({ save.target }, copied);
+        // The device may hold part of the save: the read-back brought the target (and the IR
+        // it read) into the mirror. What is left is the IR a save as's copy may have carried
+        // where it was not read back, and the current preset.
+        beside (std::move (hold), [this] {
+            if (save.copyFrom >= 0 && ! irEverRead)
+                proto.readBackSlots ({ save.target }, true);
             else
-                proto.readBackSlots ({ save.target }, copied);
-        }
-        if (reply)
-            reply (ending);
+                proto.readBackCurrentPreset();
+        });
         return;
     }
 
     auto after = commit();
-    if (save.selectAfter)
+    const bool open = proto.portsOpen();
+    if (open && save.selectAfter)
         proto.submitProgramChange (save.target);
     buspost::presetChanged();
+    if (! open)
+        return;
 
     // What the device does after a stored preset (and after the selection that ends a save
     // as) is its own: it may keep its edit buffer, or reload the slot on its first scene or
     // on the scene it was on, and an edit sent while the save ran may or may not survive
     // that. The program takes the device's current preset, scene and values again, so that
     // both end equal and such an edit is kept on both or on neither.
-    {
-        const RequestHold keep (hold);
-        followDevice (std::move (after));
-    }
-    hold.reset();
-
-    // Held, but a message of it went unconfirmed: what the device holds is shown, and the
-    // user told the device did not confirm it.
-    if (ending == writecheck::Ending::notKnown)
-        later ([] { ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain); });
-    if (reply)
-        reply (ending);
+    beside (std::move (hold), [this, after = std::move (after)] { followDevice (after); });
 }
 
 KivMidiTransmissionFramingA::PresetSaveTransfer::AfterSave KivMidiTransmissionFramingA::PresetSaveTransfer::commit()
 {
     auto& mirror = proto.mirror;
+    // The target as the read-back brought it: where it differs from what was sent, the device
+    // keeps the preset in its own form, which the mirror takes.
+    const auto held = mirror.getStoredPreset (save.target);
     AfterSave after;
     after.target = save.target;
     // The edits made while the save ran (the edit buffer's differences from what was stored)
@@ -456,27 +428,25 @@ KivMidiTransmissionFramingA::PresetSaveTransfer::AfterSave KivMidiTransmissionFr
     }
     // The edits are told against what was sent; the slot holds the device's form of it, and so
     // does the origin that the save anchored to what was sent.
-    if (ownForm)
-        mirror.storeOwnForm (save.target, save.group, *ownForm);
+    if (held != save.group)
+        mirror.storeOwnForm (save.target, save.group, held);
 
     // The device copied the IR of the source slot along with it: record and cache follow,
     // unless they were read back from the device already.
-    if (save.copyFrom >= 0 && ! irReadBack)
+    if (save.copyFrom >= 0 && ! irEverRead)
         mirror.copyPresetIR (save.copyFrom, save.target);
     return after;
 }
 
 void KivMidiTransmissionFramingA::PresetSaveTransfer::followDevice (AfterSave after)
 {
-    if (! proto.portsOpen())
-        return;
     proto.clearCurrentPresetReceive();
     proto.getDeviceState();
     proto.getCurrentPreset ([this, self = shared_from_this(), after] (int type, void*, unsigned long) {
         // MIDI input thread: the device state and the edit buffer are the device's now.
         if (type != 2)
             return;
-        later ([this, after] {
+        proto.runs.later ([this, self, after] {
             auto& mirror = proto.mirror;
             // An edit the device lost by reloading the saved preset on the scene it was made on
             // goes out again, onto that scene; on another preset or scene it is not re-applied

@@ -424,13 +424,14 @@ TEST_P (PresetPanels, AKnobTurnedWhileASaveRunsKeepsItsValueInTheProgramAndOnThe
 
 TEST_P (PresetPanels, ARefusedOrUnansweredSaveShowsAnErrorAndKeepsTheMirrorAsTheDeviceHasIt)
 {
-    // Refused, the save ends there; unanswered, the device may yet have taken the write, so
-    // the user is told so last, and the target is read back. A write whose answer the program
-    // took only after the link's wait (a loaded machine) ends the save unconfirmed at that
-    // write, as an unanswered one does.
+    // Refused, the save ends there; unanswered, the device may yet have taken the write. Either
+    // way the target is read back, and it holds the save-as copy the device made before the
+    // write: the device holds something of the change, so neither ends as "not done". A write
+    // whose answer the program took only after the link's wait (a loaded machine) ends the save
+    // unconfirmed at that write, as an unanswered one does.
     struct Case { const char* label; SimFault fault; const char* hint; int target; };
     const Case cases[] = {
-        { "refused", SimFault::refuse(), "Preset Save Failed", 7 },
+        { "refused", SimFault::refuse(), "Operation Uncertain", 7 },
         { "unanswered", SimFault::silence(), "Operation Uncertain", 8 },
     };
     for (auto& c : cases)

@@ -1,7 +1,8 @@
 // A save whose answer goes wrong on its way: lost with the write taken, the write lost and an
 // earlier answer repeated, late, garbled, a preset chosen on the device between the write and its
-// read-back, and on Borel's save as the device's own save message lost. Every model, every answer
-// form, Save and Save As, each through its panel, then a plain Save twice.
+// read-back, on Borel's save as the device's own save message lost, and a save as whose source's
+// IR got other samples under its name since the connect. Every model, every answer form, Save and
+// Save As, each through its panel, then a plain Save twice.
 //
 // Judged from the simulated device's stores: the save tells one text, and that text is true of
 // the device (saved: the target holds the edit, with the IR the device's save copied; failed: the
@@ -10,6 +11,7 @@
 // preset the window edits.
 
 #include "tests/presets/PresetPanelsTestSupport.h"
+#include "tests/presets/IRCaseSupport.h"
 #include "device/PresetLibrary.h"
 #include "support/CatalogueModels.h"
 
@@ -31,7 +33,8 @@ enum class Fault
     late,          ///< the answer comes after the link's wait
     garbled,       ///< a byte of the answer changed on its way
     chosenBetween, ///< the device's user chooses another preset right after the answer
-    ownSaveLost    ///< Borel's save as: the device's own save message, unanswered, is lost
+    ownSaveLost,   ///< Borel's save as: the device's own save message, unanswered, is lost
+    staleSource    ///< a save as: the source's IR has other samples under its name than the program cached at the connect
 };
 
 std::string nameOf (Fault f)
@@ -44,6 +47,7 @@ std::string nameOf (Fault f)
         case Fault::garbled:       return "garbled";
         case Fault::chosenBetween: return "chosenBetween";
         case Fault::ownSaveLost:   return "ownSaveLost";
+        case Fault::staleSource:   return "staleSource";
     }
     return {};
 }
@@ -139,7 +143,18 @@ protected:
             case Fault::garbled:       d.setFault (SimRequest::presetWrite, SimFault::corrupt (-1, 1)); break;
             case Fault::chosenBetween: d.setFault (SimRequest::presetWrite, SimFault::chooseAfter (chosen)); break;
             case Fault::ownSaveLost:   d.setFault (SimRequest::saveAs, SimFault::silence (1)); break;
+            case Fault::staleSource: break;   // set before the save (changeSourceUnderItsName)
         }
+    }
+
+    /** Changed from another computer since the connect: the program's copy of the source's IR,
+        trusted by its name, is no longer what the device plays. */
+    void changeSourceUnderItsName()
+    {
+        sim->withState ([] (lumen::sim::SimDeviceState& s) {
+            for (auto& x : s.presetIrs[(size_t) home].samples)
+                x = x * 0.5f + 0.001f;
+        });
     }
 
     /** The toolbar's Save; true where it opened the Save As grid (closed again). */
@@ -177,6 +192,29 @@ protected:
         }
     }
 
+    /** From log entry `from` on, no stored region is read twice without a write to the device
+        between: each read-back reads what it judges once. A request the link sent again after
+        its wait counts once; a read is the same read where its message is byte for byte the
+        same (one slot, one part, one chunk). */
+    void expectEachRegionReadOncePerReadBack (size_t from) const
+    {
+        const auto log = sim->getLog();
+        std::vector<lumen::sim::SimulatedDevice::LogEntry> since (log.begin() + (std::ptrdiff_t) std::min (from, log.size()), log.end());
+        std::set<Bytes> read;
+        for (const auto& e : lumen::sim::SimulatedDevice::withoutLinkRepeats (since))
+        {
+            if (e.fromDevice)
+                continue;
+            if (lumen::sim::isWrite (e.kind))
+                read.clear();
+            else if (e.kind == SimRequest::presetRead || e.kind == SimRequest::irRecordRead || e.kind == SimRequest::irSamplesRead
+                     || e.kind == SimRequest::irCurveRead)
+                EXPECT_TRUE (read.insert (e.bytes).second)
+                    << lumen::sim::requestName (e.kind) << " read twice in one read-back: "
+                    << lumen::sim::SimulatedDevice::logLine (e) << sim->dumpLog (60);
+        }
+    }
+
     /** Every stored preset the program keeps is the device's. */
     void expectCopiesAreTheDevices() const
     {
@@ -190,12 +228,16 @@ TEST_P (SaveEnding, TellsOneTrueTextAndAPlainSaveThenWritesWhereTheDeviceStandsO
 {
     if (fault() == Fault::ownSaveLost && ! (borel() && saveAs()))
         GTEST_SKIP() << "only Borel's save as ends in a message of the device's own";
+    if (fault() == Fault::staleSource && ! saveAs())
+        GTEST_SKIP() << "only a save as carries its source's IR";
 
     // A save before, so that a repeated answer has one to repeat.
     editAmpParameter();
     ASSERT_FALSE (pressSave()) << sim->dumpLog (30);
 
     editAmpParameter();
+    if (fault() == Fault::staleSource)
+        changeSourceUnderItsName();
     const auto before = sim->getState();
     const int source = before.currentPreset(), target = saveAs() ? other : source;
     ASSERT_EQ (source, home);
@@ -204,6 +246,7 @@ TEST_P (SaveEnding, TellsOneTrueTextAndAPlainSaveThenWritesWhereTheDeviceStandsO
         ASSERT_NE (before.presetIrs[(size_t) target].samples, before.presetIrs[(size_t) source].samples) << "the cell shows nothing";
     injectFault (elsewhere);
     hints.texts.clear();
+    const auto logBefore = sim->getLog().size();
 
     if (saveAs())
         ASSERT_NO_FATAL_FAILURE (saveAsThroughDialog (target));
@@ -214,10 +257,10 @@ TEST_P (SaveEnding, TellsOneTrueTextAndAPlainSaveThenWritesWhereTheDeviceStandsO
 
     const auto after = sim->getState();
     const juce::String saved = juce::translate ("Saved Preset Successfully"), failed = juce::translate ("Preset Save Failed"),
-                       uncertain = juce::translate ("Operation Uncertain");
+                       notDone = juce::translate ("Operation Not Done"), uncertain = juce::translate ("Operation Uncertain");
     std::vector<juce::String> endings;
     for (const auto& t : hints.texts)
-        if (t == saved || t == failed || t == uncertain)
+        if (t == saved || t == failed || t == notDone || t == uncertain)
             endings.push_back (t);
     EXPECT_EQ (endings.size(), 1u) << "told: " << juce::StringArray (hints.texts.data(), (int) hints.texts.size()).joinIntoString (" | ")
                                    << sim->dumpLog (40);
@@ -232,9 +275,19 @@ TEST_P (SaveEnding, TellsOneTrueTextAndAPlainSaveThenWritesWhereTheDeviceStandsO
             EXPECT_EQ (after.presetIrs[(size_t) target].samples, before.presetIrs[(size_t) source].samples)
                 << "told saved, yet the target plays another IR than the one its preset names";
     }
-    if (toldText (failed))
-        EXPECT_EQ (held, before.presets[(size_t) target]) << "told not saved, yet the target changed";
+    if (toldText (failed) || toldText (notDone))
+        EXPECT_EQ (held, before.presets[(size_t) target]) << "told the device does not hold the save, yet the target changed";
     expectCopiesAreTheDevices();
+    expectEachRegionReadOncePerReadBack (logBefore);
+    if (fault() == Fault::staleSource)
+    {
+        // Nothing went wrong on the device: the source is read again before any doubt is told,
+        // and the program's copies of both IRs are the device's.
+        EXPECT_TRUE (toldText (saved)) << "told: " << juce::StringArray (hints.texts.data(), (int) hints.texts.size()).joinIntoString (" | ");
+        if (! borel())
+            for (const int s : { source, target })
+                ircases::expectCacheIsTheDevices (device::forId (id())->irs()->presetIRCache (s), after.presetIrs[(size_t) s], s);
+    }
 
     for (int round = 0; round < 2; ++round)
     {
@@ -264,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P (Cells, SaveEnding,
                                               ::testing::Values (SimAnswerForm::standard, SimAnswerForm::minimal, SimAnswerForm::longest),
                                               ::testing::Bool(),
                                               ::testing::Values (Fault::answerLost, Fault::writeLost, Fault::late, Fault::garbled,
-                                                                 Fault::chosenBetween, Fault::ownSaveLost)),
+                                                                 Fault::chosenBetween, Fault::ownSaveLost, Fault::staleSource)),
                           [] (const ::testing::TestParamInfo<Cell>& info) {
                               return std::string (std::get<0> (info.param).name) + "_" + lumen::sim::describe (std::get<1> (info.param))
                                      + (std::get<2> (info.param) ? "_saveAs_" : "_save_") + nameOf (std::get<3> (info.param));
