@@ -1392,6 +1392,9 @@ TEST_P (CrossingFaultMatrix, ProgramAndDeviceAgreeAndSuccessOnlyWhereDone)
                 // device stays where it stands).
                 ASSERT_EQ (device.getState().presets[7], beforeEarlier.presets[2]);
                 ASSERT_EQ (device.getState().currentPreset(), beforeEarlier.currentPreset());
+                // What the earlier swap's ending told (its answer may come after the link's wait
+                // on a slow machine, and that is told) is not this swap's.
+                host->failures.clear();
             }
             if (equal)
             {
