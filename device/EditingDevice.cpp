@@ -257,16 +257,16 @@ public:
         auto ticket = operations.start (device::Operations::Kind::sceneCopy, device::writesReport (std::move (list), device::framingAReads (m(), protocol())));
         if (! ticket)
             return false;
-        // The reads that settle a copy the device did not confirm hold the operation too: it
-        // ends when the last of them is answered, not with the result.
+        // The edit buffer's read-back that confirms the copy holds the operation too: it ends
+        // with the copy's ending, once that read is answered.
         const Operations::Ticket::Open open (ticket);
         return protocol().copyCurrentScene (target, [cc, target, ticket] (bool ok) mutable {
             ticket = {};
-            if (! ok)
-                return;
             // The device switches to the copy with the scene control, as after a scene toggle.
-            if (auto* io = device::port())
-                io->addControllerEvent (cc, target, 5);
+            if (ok)
+                if (auto* io = device::port())
+                    io->addControllerEvent (cc, target, 5);
+            // Held or not, the window shows the edit buffer as read back.
             juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
         });
     }

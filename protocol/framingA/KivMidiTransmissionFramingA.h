@@ -149,14 +149,14 @@ public:
         cannot complete with them (a scene copy has just rewritten the edit buffer). */
     void clearCurrentPresetReceive();
     /** Copies the current scene over scene `target` in the device's current preset: the edit
-        buffer with the copy goes out as one transfer, one message per scene, each sent after
-        the device accepted the one before. Only when the device has accepted them all does the
-        mirror take the copy and make `target` the current scene; then `done (true)`. A refused
-        or unanswered message drops the rest (the user is told), the edit buffer is read again
-        so the mirror shows what the device holds, and `done (false)` follows. False, nothing
-        queued, for a model without scenes, a target that is no scene or no edit buffer yet.
-        A port that closes meanwhile ends it with `done (false)`. `done` runs on the message
-        thread. Message thread. */
+        buffer with the copy goes out, one message per scene, each sent once after the device
+        accepted the one before, and is confirmed by the edit buffer read back
+        (WriteConfirmation): only where the device holds the copy does the mirror make `target`
+        the current scene, then `done (true)`. Otherwise the mirror keeps the edit buffer as
+        read back, the user is told the copy not done or not known, and `done (false)` follows.
+        False, nothing queued, for a model without scenes, a target that is no scene or no edit
+        buffer yet. A port that closes meanwhile ends it with `done (false)`, told nothing.
+        `done` runs on the message thread. Message thread. */
     bool copyCurrentScene (int target, std::function<void (bool)> done);
     void sendSavePreset (const uint8_t* group, uint8_t slot);
     void sendLoadPreset (const uint8_t* group, uint8_t slot);
@@ -451,6 +451,9 @@ public:
         stamp of its parts' asking (an edit queued between them reached the parts after it). */
     int takeCurrentPresetPart (const juce::MidiMessage&, const SendData*, ReadStamps::Stamp askedAt);
     int setCurrentPresetCheck (const juce::MidiMessage&, const SendData*);
+    /** Queues the messages of a scene copy (the edit buffer `group` of preset `preset`), each
+        once; `answered` runs when the device answered the last or refused one. */
+    void sendSceneCopy (const std::vector<uint8_t>& group, int preset, std::function<void()> answered);
     /** One scene message of copyCurrentScene: refused unless the device took it; the last
         one's acceptance calls its completion. */
     int copySceneCheck (const juce::MidiMessage&, const SendData*);
@@ -680,7 +683,6 @@ private:
 
     class PresetSaveTransfer;
 
-    class SceneCopyTransfer;
     class CaptureUploadTransfer;
     class BootPictureTransfer;
 
@@ -734,6 +736,8 @@ private:
 
     mutable juce::CriticalSection stateLock;
     std::atomic<uint32_t> deviceChoices { 0 };
+    /** deviceChoices when the last scene copy started: another choice since crosses it. */
+    std::atomic<uint32_t> sceneCopyChoices { 0 };
     /** The target of the last swap queued (-1 none), and whether the one out now has the same
         target as the one before it: its answer, which names only the target, is then read back. */
     std::atomic<int> lastSwapTarget { -1 };

@@ -212,11 +212,13 @@ struct FaultMatrix : ::testing::TestWithParam<Cell>
 
     /** A write sent once whose answer the program cannot read (corrupt, cut short): it is not
         sent again, so it ends unconfirmed, and the program reads back what the device holds.
-        The save-as copy's acknowledgement, cut in half, still carries all the check reads. */
+        The save-as copy's acknowledgement, cut in half, still carries all the check reads. (A
+        scene copy's read-back judges it: the scene copied into is the part whose answer is
+        hit, taken by the device, and the parts after it hold what they held.) */
     bool unconfirmedOnce() const
     {
-        return (fault == Fault::corrupt && (transfer == Transfer::sceneCopy || transfer == Transfer::save || transfer == Transfer::saveAs))
-            || (fault == Fault::truncate && (transfer == Transfer::sceneCopy || transfer == Transfer::save))
+        return (fault == Fault::corrupt && (transfer == Transfer::save || transfer == Transfer::saveAs))
+            || (fault == Fault::truncate && transfer == Transfer::save)
             || lateOutran;
     }
 
@@ -585,10 +587,18 @@ TEST_P (FaultMatrix, TransferEndsToldAndMirrorConfirmed)
             expectEndsWithThePorts ([&] { return ! results.empty(); });
             ASSERT_TRUE (runUntil ([&] { return ! results.empty() && c.io->getNumPendingMessages() == 0; }, 30000)) << device.dumpLog();
             judgeLateAnswer (results == std::vector<int> { 0 });
-            // A failure reads the edit buffer again.
             ASSERT_TRUE (lumen::test::settleLink (*c.io, 30000));
             c.bus.settle();
             EXPECT_EQ (results, std::vector<int> { failing() ? 0 : 1 }) << device.dumpLog();
+            // Told done exactly where the device's edit buffer holds the copy.
+            {
+                const auto size = (size_t) device.traits().sceneSize;
+                auto copied = deviceBefore.editBuffer;
+                std::copy_n (deviceBefore.editBuffer.begin() + (long) (size * (size_t) from), size, copied.begin() + (long) (size * (size_t) target));
+                const auto now = device.getState();
+                if (fault != Fault::unplug)
+                    EXPECT_EQ (results == std::vector<int> { 1 }, now.currentPreset() == deviceBefore.currentPreset() && now.editBuffer == copied);
+            }
             if (failing())
             {
                 EXPECT_TRUE (c.posts (NOTIFY_DEVICE_NOT_ANSWERING) > 0 || ! host->failures.empty() || fault == Fault::unplug)
@@ -1855,6 +1865,14 @@ TEST_P (RepeatedAnswerFaultMatrix, ARepeatStandsForNoLostMessage)
             EXPECT_EQ (result, 0) << device.dumpLog (60);
         if (road == Road::presetImport || road == Road::bulkImport)
             EXPECT_FALSE (host->failures.empty()) << "the user is told";
+        else if (road == Road::sceneCopy)
+        {
+            // Answered on time by the repeat, the copy read back without its lost part is not
+            // done; where the lost part ended the train unanswered, that is not known.
+            const auto told = trainEnded ? ProtocolHost::Failure::operationUncertain : ProtocolHost::Failure::operationNotDone;
+            EXPECT_EQ (std::count (host->failures.begin(), host->failures.end(), told), 1) << "the user is told";
+            EXPECT_EQ (host->failures.size(), 1u) << "once";
+        }
         else
             EXPECT_EQ (std::count (host->failures.begin(), host->failures.end(), ProtocolHost::Failure::operationUncertain), 1) << "the user is told";
         std::set<lumen::sim::Bytes> distinct;

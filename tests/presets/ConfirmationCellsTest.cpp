@@ -10,6 +10,7 @@
 #include "tests/shell/SimShellFixture.h"
 #include "tests/presets/IRCaseSupport.h"
 #include "device/CaptureSlotAccess.h"
+#include "device/EditingDevice.h"
 #include "device/FramingAInstances.h"
 #include "device/IRDevice.h"
 #include "device/ModelDevice.h"
@@ -76,6 +77,10 @@ std::optional<SimRequest> writeOf (Kind kind, const lumen::test::CatalogueModel&
         case Kind::captureDelete:if (m.row->captureSlotLimit == 0) return std::nullopt; return SimRequest::captureDelete;
         case Kind::settingsWrite:return SimRequest::systemSettingsWrite;
         case Kind::midiMapApply: return SimRequest::ccTableWrite;
+        case Kind::sceneCopy:
+            if (m.row->sceneCount < 2 || m.row->sceneStateByte < 0)
+                return std::nullopt;
+            return SimRequest::currentPresetWrite;
         default:                 return std::nullopt;
     }
 }
@@ -172,6 +177,17 @@ struct ConfirmationCells : SimShellFixture, ::testing::WithParamInterface<Cell>
                 for (int i = 0; i < (int) s.captures.size() && target < 0; ++i)
                     if (! s.captures[(size_t) i].name().empty())
                         target = i;
+            if (c.kind == Kind::sceneCopy)
+            {
+                // The current scene over the next one: the edit buffer as the device should
+                // then hold it, from its own scenes.
+                const auto size = (size_t) sceneSize();
+                const int from = s.currentSceneIndex();
+                target = (from + 1) % scenes();
+                sentBlock = s.editBuffer;
+                std::copy_n (s.editBuffer.begin() + (std::ptrdiff_t) (size * (size_t) from), size,
+                             sentBlock.begin() + (std::ptrdiff_t) (size * (size_t) target));
+            }
             if (c.staleSource && source >= 0)
             {
                 // What the program will cache of the source at the connect...
@@ -223,21 +239,32 @@ struct ConfirmationCells : SimShellFixture, ::testing::WithParamInterface<Cell>
     lumen::sim::SimIr staleCopy, freshCopy;
 
     device::ModelDevice& model() const { return *device::forId (GetParam().model.deviceId); }
+    int sceneSize() const { return GetParam().model.sim->sceneSize; }
+    int scenes() const { return GetParam().model.sim->scenesPerPreset; }
     UserDataFramingA& mirror() const { return *device::framingAMirror (GetParam().model.deviceId); }
 
     void setFault (SimRequest write, Fault f)
     {
         if (borelUsb (GetParam().model, GetParam().kind))
             return setUsbFault (f);
+        // A scene copy goes as one message per scene: the faults of its answer hit the last
+        // one, so that the device takes the whole copy; a lost message is the scene copied
+        // into, its stale answer the one before's.
+        int taken = 0, into = 0;
+        if (GetParam().kind == Kind::sceneCopy)
+        {
+            taken = scenes() - 1;
+            into = target;
+        }
         switch (f)
         {
             case Fault::none: break;
-            case Fault::answerLost:   sim->setFault (write, SimFault::unanswered (1)); break;
-            case Fault::writeLost:    sim->setFault (write, SimFault::stale (1)); break;
-            case Fault::answerLate:   sim->setFault (write, SimFault::afterNext (1)); break;
-            case Fault::garbled:      sim->setFault (write, SimFault::corrupt (-1, 1)); break;
-            case Fault::deviceChoice: sim->setFault (write, SimFault::chooseAfter (other)); break;
-            case Fault::lost:         sim->setFault (write, SimFault::silence (1)); break;
+            case Fault::answerLost:   sim->setFault (write, SimFault::unanswered (1, taken)); break;
+            case Fault::writeLost:    sim->setFault (write, SimFault::stale (1, into)); break;
+            case Fault::answerLate:   sim->setFault (write, SimFault::afterNext (1, taken)); break;
+            case Fault::garbled:      sim->setFault (write, SimFault::corrupt (-1, 1, taken)); break;
+            case Fault::deviceChoice: sim->setFault (write, SimFault::chooseAfter (other, taken)); break;
+            case Fault::lost:         sim->setFault (write, SimFault::silence (1, into)); break;
         }
     }
 
@@ -275,6 +302,7 @@ struct ConfirmationCells : SimShellFixture, ::testing::WithParamInterface<Cell>
             case Kind::irPaste: return model().irs()->paste (source, target);
             case Kind::irDelete: return model().irs()->deletePresetIR (target);
             case Kind::captureDelete: return target >= 0 && model().captures()->deleteCapture ((uint8_t) target);
+            case Kind::sceneCopy: return model().editing()->copyCurrentSceneTo (target);
             case Kind::settingsWrite:
             {
                 if (c.model.row == nullptr)
@@ -337,6 +365,8 @@ struct ConfirmationCells : SimShellFixture, ::testing::WithParamInterface<Cell>
             case Kind::captureDelete: return s.captures[(size_t) target].name().empty();
             case Kind::settingsWrite: return GetParam().model.row == nullptr ? usbOf (s) == sentBlock : s.systemSettings == sentBlock;
             case Kind::midiMapApply: return s.ccTable == sentBlock;
+            // The copy in the edit buffer of the preset it was made in.
+            case Kind::sceneCopy: return s.currentPreset() == current && s.editBuffer == sentBlock;
             default: return false;
         }
     }
@@ -355,6 +385,12 @@ TEST_P (ConfirmationCells, TellsOnlyWhatTheDeviceHolds)
     const auto samplesRead = [this] { return sim->requestCount (SimRequest::irSamplesRead) + sim->requestCount (SimRequest::librarySamplesRead); };
     const int samplesBefore = samplesRead(), writesBefore = sim->requestCount (write);
     const int infoBefore = sim->requestCount (SimRequest::captureInfoRead), globalsBefore = sim->requestCount (SimRequest::systemSettingsRead);
+    const int editReadsBefore = sim->requestCount (SimRequest::currentPresetRead);
+    if (c.kind == Kind::sceneCopy)
+    {
+        ASSERT_GE (target, 1) << "a scene copied into that has an earlier message before it";
+        ASSERT_FALSE (deviceHolds (sim->getState())) << "the copy changes the edit buffer";
+    }
 
     const BusRecorder bus;
     setFault (write, c.fault);
@@ -384,6 +420,12 @@ TEST_P (ConfirmationCells, TellsOnlyWhatTheDeviceHolds)
     // it, the user is not told that it lacks it.
     if (c.staleSource && c.fault == Fault::none)
         EXPECT_TRUE (holds && told != notDone && told != notKnown) << "a source trusted by name is read again before doubt: " << told;
+    // Answered on time by an earlier answer while the write itself was lost: the read-back
+    // shows the device lacks it, which is known, not a doubt. (Where the device has an earlier
+    // answer of the kind to repeat.)
+    const bool staleAnswered = c.fault == Fault::writeLost && (c.kind == Kind::sceneCopy || c.kind == Kind::irDelete || c.kind == Kind::captureDelete);
+    if (staleAnswered && ! holds)
+        EXPECT_EQ (told, notDone) << "a write read back as lacking after an answer on time";
 
     // Every copy the program keeps is the device's.
     if (isIR)
@@ -407,6 +449,19 @@ TEST_P (ConfirmationCells, TellsOnlyWhatTheDeviceHolds)
         EXPECT_EQ (model().settings()->block(), now.systemSettings);
     if (c.kind == Kind::midiMapApply)
         EXPECT_EQ (model().settings()->midiMap(), now.ccTable);
+    if (c.kind == Kind::sceneCopy)
+    {
+        EXPECT_EQ (mirror().getEditBuffer(), now.editBuffer) << "the edit buffer shown is the device's";
+        if (c.fault != Fault::deviceChoice)
+            EXPECT_EQ (mirror().getCurrentSceneIndex(), now.currentSceneIndex()) << "the scene shown is the device's";
+        // The edit buffer read back once, as one read of it goes (a preset the device's user
+        // chose is read on its own).
+        if (c.fault != Fault::deviceChoice)
+        {
+            const int oneRead = c.model.sim->presetPartByte ? scenes() : 1;
+            EXPECT_EQ (sim->requestCount (SimRequest::currentPresetRead) - editReadsBefore, oneRead) << sim->dumpLog (40);
+        }
+    }
 
     // Each IR region read once for each write that reached the device, and once more for a
     // source read again (a stale one always is; another only where the target reads otherwise).
