@@ -589,15 +589,21 @@ TEST_P (FaultMatrix, TransferEndsToldAndMirrorConfirmed)
             judgeLateAnswer (results == std::vector<int> { 0 });
             ASSERT_TRUE (lumen::test::settleLink (*c.io, 30000));
             c.bus.settle();
-            EXPECT_EQ (results, std::vector<int> { failing() ? 0 : 1 }) << device.dumpLog();
-            // Told done exactly where the device's edit buffer holds the copy.
+            // Told done where the device holds the copy and confirmed it: an answer it garbled
+            // or cut short confirms nothing, though the device took the part.
+            const bool confirmed = ! failing() && fault != Fault::corrupt && fault != Fault::truncate;
+            EXPECT_EQ (results, std::vector<int> { confirmed ? 1 : 0 }) << device.dumpLog();
+            bool holds = false;
             {
                 const auto size = (size_t) device.traits().sceneSize;
                 auto copied = deviceBefore.editBuffer;
                 std::copy_n (deviceBefore.editBuffer.begin() + (long) (size * (size_t) from), size, copied.begin() + (long) (size * (size_t) target));
                 const auto now = device.getState();
-                if (fault != Fault::unplug)
-                    EXPECT_EQ (results == std::vector<int> { 1 }, now.currentPreset() == deviceBefore.currentPreset() && now.editBuffer == copied);
+                holds = now.currentPreset() == deviceBefore.currentPreset() && now.editBuffer == copied;
+                if (results == std::vector<int> { 1 })
+                    EXPECT_TRUE (holds) << "told done of a copy the device lacks";
+                if (fault == Fault::corrupt || fault == Fault::truncate)
+                    EXPECT_TRUE (holds) << "the device took every part";
             }
             if (failing())
             {
@@ -607,7 +613,9 @@ TEST_P (FaultMatrix, TransferEndsToldAndMirrorConfirmed)
                 EXPECT_EQ (c.mirror.getCurrentSceneIndex(), from);
             }
             else
-                EXPECT_EQ (c.mirror.getCurrentSceneIndex(), target);
+                // A copy told done goes on to the scene copied into; one the device holds
+                // unconfirmed leaves the program on the scene the device stands on.
+                EXPECT_EQ (c.mirror.getCurrentSceneIndex(), confirmed ? target : from);
             // The mirror's edit buffer is what the device holds.
             if (fault != Fault::unplug)
                 EXPECT_EQ (c.mirror.getEditBuffer(), device.getState().editBuffer);

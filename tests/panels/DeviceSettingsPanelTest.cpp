@@ -27,6 +27,7 @@
 #include "tests/sim/SimCodec.h"
 
 #include <algorithm>
+#include <atomic>
 
 using namespace lumen::test;
 using lumen::sim::Bytes;
@@ -599,7 +600,8 @@ TEST_F (BorelSettings, AnAnswerFaultOnTheReadBackEndsInAnEndingTrueOfTheDevice)
         SCOPED_TRACE (c.what);
         setGlobals (0, 12, 12);
         // An earlier read of the block, answered with the level before the change.
-        bool earlier = false;
+        // Set on the MIDI input thread, where the answer is taken.
+        std::atomic<bool> earlier { false };
         KivMidiTransmissionBorel::GetInstancePtr()->readGlobalParameters ([&] (const framingB::GlobalParameters&) { earlier = true; });
         ASSERT_TRUE (pumpUntil ([&] { return earlier; }, 5000));
         ASSERT_TRUE (settled());
