@@ -603,7 +603,7 @@ TEST_F (BorelSettings, AnAnswerFaultOnTheReadBackEndsInAnEndingTrueOfTheDevice)
         // Set on the MIDI input thread, where the answer is taken.
         std::atomic<bool> earlier { false };
         KivMidiTransmissionBorel::GetInstancePtr()->readGlobalParameters ([&] (const framingB::GlobalParameters&) { earlier = true; });
-        ASSERT_TRUE (pumpUntil ([&] { return earlier; }, 5000));
+        ASSERT_TRUE (pumpUntil ([&] { return earlier.load(); }, 5000));
         ASSERT_TRUE (settled());
         host->failures.clear();
         KivSettingPanel panel;
