@@ -41,6 +41,13 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
     const SimModelTraits& traits;
     const uint32_t seed;
 
+    /** Held while the device does one thing: takes a message of the program's and sends the
+        answers it gives at once, or carries out one action of its user and sends its notice. A
+        device does one thing at a time, so what it sends keeps the order in which its state
+        changed: a notice never follows a choice made after the change it reports. Taken before
+        any other lock of the device. */
+    std::recursive_mutex turnMutex;
+
     // State, faults and counters.
     mutable std::mutex stateMutex;
     SimDeviceState state;
@@ -297,6 +304,7 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
     /** The program wrote a message to the device's port (the program's send thread). */
     void receive (const juce::MidiMessage& message)
     {
+        const std::lock_guard<std::recursive_mutex> turn (turnMutex);
         const auto* raw = message.getRawData();
         const Bytes bytes (raw, raw + message.getRawDataSize());
 
@@ -486,6 +494,7 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
     /** The device takes a request it was working on (SimFault::slow), on its timer thread. */
     void takeSlowly (const Bytes& bytes, int repeatMs)
     {
+        const std::lock_guard<std::recursive_mutex> turn (turnMutex);
         SimResponse response;
         {
             std::lock_guard<std::mutex> l (stateMutex);
@@ -570,6 +579,11 @@ juce::String SimulatedDevice::getPortName() const
 }
 
 std::mutex& SimulatedDevice::stateMutex() const { return impl->stateMutex; }
+
+std::unique_lock<std::recursive_mutex> SimulatedDevice::deviceTurn() const
+{
+    return std::unique_lock<std::recursive_mutex> (impl->turnMutex);
+}
 SimDeviceState& SimulatedDevice::stateRef() { return impl->state; }
 
 SimDeviceState SimulatedDevice::getState() const
@@ -726,6 +740,7 @@ void SimulatedDevice::sendProgramChange (uint8_t program, int channel)
 
 void SimulatedDevice::turnControl (int entry, uint8_t value)
 {
+    const auto turn = deviceTurn();
     uint8_t cc;
     {
         std::lock_guard<std::mutex> l (impl->stateMutex);
@@ -743,6 +758,7 @@ void SimulatedDevice::turnControl (int entry, uint8_t value)
 
 void SimulatedDevice::reportLooperState (uint8_t state)
 {
+    const auto turn = deviceTurn();
     int cc = -1;
     {
         std::lock_guard<std::mutex> l (impl->stateMutex);
@@ -758,6 +774,7 @@ void SimulatedDevice::reportLooperState (uint8_t state)
 
 void SimulatedDevice::choosePreset (int slot)
 {
+    const auto turn = deviceTurn();
     Bytes chosen;
     {
         std::lock_guard<std::mutex> l (impl->stateMutex);
@@ -769,6 +786,7 @@ void SimulatedDevice::choosePreset (int slot)
 
 void SimulatedDevice::chooseScene (int scene)
 {
+    const auto turn = deviceTurn();
     const auto& t = impl->traits;
     for (int r = 0; r < t.ccRowCount; ++r)
         if (t.ccRows[r].target == SimCcTarget::sceneSelect)
@@ -777,6 +795,7 @@ void SimulatedDevice::chooseScene (int scene)
 
 void SimulatedDevice::storePreset (int slot)
 {
+    const auto turn = deviceTurn();
     const auto& t = impl->traits;
     if (slot < 0 || slot >= t.presetCount)
         return;
@@ -794,6 +813,7 @@ void SimulatedDevice::storePreset (int slot)
 
 void SimulatedDevice::resetPreset (int slot, bool withIr)
 {
+    const auto turn = deviceTurn();
     const auto& t = impl->traits;
     if (slot < 0 || slot >= t.presetCount)
         return;
@@ -815,6 +835,7 @@ void SimulatedDevice::resetPreset (int slot, bool withIr)
 
 void SimulatedDevice::applyLibraryIr (int slot)
 {
+    const auto turn = deviceTurn();
     {
         std::lock_guard<std::mutex> l (impl->stateMutex);
         auto& s = impl->state;
@@ -827,6 +848,7 @@ void SimulatedDevice::applyLibraryIr (int slot)
 
 void SimulatedDevice::changeTempo (int bpm)
 {
+    const auto turn = deviceTurn();
     const auto& t = impl->traits;
     {
         std::lock_guard<std::mutex> l (impl->stateMutex);
@@ -841,6 +863,7 @@ void SimulatedDevice::startFactoryRestore() { sendNotice (0x7B, 0x03, { 0, 0 });
 
 void SimulatedDevice::finishFactoryRestore()
 {
+    const auto turn = deviceTurn();
     const auto& t = impl->traits;
     {
         std::lock_guard<std::mutex> l (impl->stateMutex);
@@ -857,12 +880,14 @@ void SimulatedDevice::finishFactoryRestore()
 
 void SimulatedDevice::sendLooperState()
 {
+    const auto turn = deviceTurn();
     const auto loop = getState().loop;
     sendNotice (0x18, 0x03, { loop[0], loop[1], loop[2], loop[3] });
 }
 
 void SimulatedDevice::sendDrumState()
 {
+    const auto turn = deviceTurn();
     const auto drum = getState().drum;
     sendNotice (0x19, 0x03, { drum[3], drum[4], drum[5], drum[6], drum[7] });
 }
@@ -955,6 +980,7 @@ namespace lumen::sim
 {
 void SimulatedBorel::turnKnob (uint8_t cc, uint8_t value)
 {
+    const auto turn = deviceTurn();
     withState ([&] (SimDeviceState& s) { borel::applyControlChange (s, cc, value); });
     sendControlChange (cc, value);
 }
@@ -966,6 +992,7 @@ void SimulatedBorel::choosePresetByControl (int slot)
 
 void SimulatedBorel::storePresetHere (int slot)
 {
+    const auto turn = deviceTurn();
     Bytes preset;
     const bool ok = withState ([&] (SimDeviceState& s) {
         if (slot < 0 || slot >= (int) s.presets.size())
@@ -984,6 +1011,7 @@ void SimulatedBorel::storePresetHere (int slot)
 
 void SimulatedBorel::changeBorelTempo (int bpm)
 {
+    const auto turn = deviceTurn();
     const auto high = (uint8_t) (bpm >> 4), low = (uint8_t) (bpm & 0x0F);
     withState ([&] (SimDeviceState& s) {
         s.editBuffer[borel::tempoHigh] = high;
@@ -994,6 +1022,7 @@ void SimulatedBorel::changeBorelTempo (int bpm)
 
 void SimulatedBorel::changeBlock (int block, uint8_t blockByte, const Bytes& group)
 {
+    const auto turn = deviceTurn();
     withState ([&] (SimDeviceState& s) {
         s.editBuffer[(size_t) block] = blockByte;
         std::copy (group.begin(), group.begin() + 7, s.editBuffer.begin() + 11 + 7 * (block - 1));
@@ -1006,6 +1035,7 @@ void SimulatedBorel::changeBlock (int block, uint8_t blockByte, const Bytes& gro
 
 void SimulatedBorel::changeAmp (uint8_t ampByte, uint8_t cabinet, uint8_t microphone, const Bytes& group, uint8_t micPosition)
 {
+    const auto turn = deviceTurn();
     constexpr int amp = 3;
     withState ([&] (SimDeviceState& s) {
         s.editBuffer[amp] = ampByte;

@@ -26,7 +26,9 @@ namespace lumen::sim
     program's send thread); the device never blocks there. Answers go out through
     VirtualMidiPortBackend::sendToInput and reach the program on the backend's input thread; late
     answers leave from the device's own timer thread. The state, the faults and the log each
-    have a lock; every public member may be called from any thread.
+    have a lock; every public member may be called from any thread. Like a device, it does one
+    thing at a time: a message of the program's taken and answered, or an action of its user
+    and its notice, so what it sends keeps the order in which its state changed.
 
     Typical use:
     @code
@@ -224,6 +226,11 @@ public:
     juce::String dumpLog (int lastEntries = 40) const;
 
     struct Impl;
+
+protected:
+    /** The device's turn: a user action holds it from its change of the state until its notice
+        has gone, so that no answer to the program's messages comes between the two. */
+    std::unique_lock<std::recursive_mutex> deviceTurn() const;
 
 private:
     std::mutex& stateMutex() const;
