@@ -779,7 +779,9 @@ void KivMidiTransmissionBorel::handleIncomingMidiMessage (juce::MidiInput*, cons
                 });
             return;
         }
-        later ([this, cc, value, arrived = juce::portArrivalOf (message)] { applyControlChange (cc, value, arrived); });
+        later ([this, cc, value, arrived = juce::portArrivalOf (message), report = reportNow()] {
+            applyControlChange (cc, value, arrived, report);
+        });
         return;
     }
 
@@ -812,56 +814,55 @@ void KivMidiTransmissionBorel::handleIncomingMidiMessage (juce::MidiInput*, cons
         {
             if (mirror.getStoredPreset (d->slot).has_value())
                 ++deviceChoices;
-            later ([this, d = *d] { presetNotice (d); });
+            later ([this, d = *d, report = reportNow()] { presetNotice (d, report); });
         }
         return;
     }
     // The device's changes of the current preset are applied in the order they came with its
     // control changes, a preset it chose among them: a change made after the choice is of the
-    // preset chosen.
+    // preset chosen. Each is a report of the preset the device played as it sent it
+    // (UserDataBorel::DeviceReport).
     if (const auto t = reply::tempoNotice (v))
     {
-        later ([this, t = *t] {
-            mirror.setTempoParts (t[0], t[1]);
+        later ([this, t = *t, report = reportNow()] {
+            mirror.applyTempoNotice (t[0], t[1], report);
             buspost::laterIds ({ NOTIFY_TEMPO_VOLUME_CHANGED });
         });
         return;
     }
     if (const auto n = reply::blockNotice (v))
     {
-        later ([this, n = *n] {
-            mirror.applyBlockNotice (n);
+        later ([this, n = *n, report = reportNow()] {
+            mirror.applyBlockNotice (n, report);
             buspost::laterIds ({ NOTIFY_CURRENT_PRESET_LOADED });
         });
         return;
     }
     if (const auto a = reply::ampNotice (v))
     {
-        later ([this, a = *a] {
-            mirror.applyAmpNotice (a);
+        later ([this, a = *a, report = reportNow()] {
+            mirror.applyAmpNotice (a, report);
             buspost::laterIds ({ NOTIFY_CURRENT_PRESET_LOADED });
         });
     }
 }
 
-void KivMidiTransmissionBorel::presetNotice (const reply::PresetData& d)
+void KivMidiTransmissionBorel::presetNotice (const reply::PresetData& d, UserDataBorel::DeviceReport report)
 {
     // A preset stored on the device (0E) is kept in its slot and, like a preset chosen there
     // (12), becomes the current one with its slot. A notice for a slot the device does not have
     // changes nothing: its preset belongs to no slot, and as the edit buffer a later save would
-    // write it into the current slot.
-    const bool inTable = d.command == SYXB_WRITE_PRESET ? mirror.setStoredPreset (d.slot, d.preset)
-                                                        : mirror.getStoredPreset (d.slot).has_value();
-    if (! inTable)
+    // write it into the current slot. An answer of the current preset newer than the notice
+    // (one repeated late, which no read claimed, comes as such a notice) is left as it is.
+    if (d.command == SYXB_WRITE_PRESET)
+        mirror.setStoredPreset (d.slot, d.preset);
+    if (! mirror.takeCurrentPresetNotice (d.slot, d.preset, report))
         return;
-    mirror.setCurrentPresetSlot (d.slot);
-    mirror.setCurrentPreset (d.preset);
-    mirror.anchorEditOrigin (d.slot);
     buspost::laterIds ({ NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_SIDE_LIST_REFRESH, NOTIFY_PRESET_LIST_CHANGED,
                          NOTIFY_SIDE_LIST_SCROLL });
 }
 
-void KivMidiTransmissionBorel::applyControlChange (int cc, int value, std::chrono::steady_clock::time_point arrived)
+void KivMidiTransmissionBorel::applyControlChange (int cc, int value, std::chrono::steady_clock::time_point arrived, UserDataBorel::DeviceReport report)
 {
     bool presetChanged = false;
     // The device's change of a block holds on the device too: where the program's own change of
@@ -872,7 +873,7 @@ void KivMidiTransmissionBorel::applyControlChange (int cc, int value, std::chron
     const auto landedBefore = io != nullptr && io->controlChangeUnsent()
                                   ? std::chrono::steady_clock::time_point::min()
                                   : arrived - std::chrono::milliseconds (juce::KivDeviceTime::scaled (juce::KIV_MIDI_IO::controlCrossingMs));
-    if (mirror.applyDeviceControlChange (cc, (uint8_t) value, landedBefore) && io != nullptr)
+    if (mirror.applyDeviceControlChange (cc, (uint8_t) value, landedBefore, report) && io != nullptr)
         io->addControllerEvent (cc, value, 20);
     if (cc == framingB::controller::factoryRestore)
         mirror.factoryRestore();

@@ -296,8 +296,16 @@ private:
     bool ackOwed (bool take);
     /** Runs `fn` once no acknowledgement is owed (at the latest staleAckWindowMs on). Message thread. */
     void afterOwedAcks (std::function<void()> fn);
-    /** A control change of the device's, which reached the port at `arrived`. Message thread. */
-    void applyControlChange (int cc, int value, std::chrono::steady_clock::time_point arrived = std::chrono::steady_clock::now());
+    /** A control change of the device's, which reached the port at `arrived` as `report`.
+        Message thread. */
+    void applyControlChange (int cc, int value, std::chrono::steady_clock::time_point arrived = std::chrono::steady_clock::now(),
+                             UserDataBorel::DeviceReport report = {});
+    /** The stamps of a read of the current preset asked now (UserDataBorel::CurrentAsk). */
+    UserDataBorel::CurrentAsk askCurrentRead();
+    /** What a report of the device's own change notes as it arrives (input thread). */
+    UserDataBorel::DeviceReport reportNow() { return { mirror.currentReadsTaken(), deviceChoices.load(), ++reportsArrived }; }
+    /** The device's reports of its own changes arrived so far (reportNow). */
+    std::atomic<uint64_t> reportsArrived { 0 };
     //==========================================================================
     // What the swap (SwapTransfer) reads and sends: the global parameters and the current
     // preset, the two slots' presets and (read out of the device) IRs, a selection by control
@@ -333,7 +341,7 @@ private:
     swapending::Bytes editBufferHeld() const override;
     /** The edit buffer and the blocks' use flags (what the editor keeps of off blocks). */
     std::function<void()> keepEdit() const override;
-    void presetNotice (const framingB::reply::PresetData& d);
+    void presetNotice (const framingB::reply::PresetData& d, UserDataBorel::DeviceReport report);
     void runPendingStep();
     /** Clears the receive buffer, makes `step` the pending step and queues the IR read, bounded
         by irReadLimitMs() (and ended by portsClosed when a port closes under it). */

@@ -32,7 +32,7 @@ KivMidiTransmissionBorel::SendData::Check KivMidiTransmissionBorel::readCheck (C
         // answer, which then lacks it; the mirror stamped what that change set. The read counts
         // among those out while its check is held (currentReadsOut). A preset chosen on the
         // device that arrives after the read was asked is not overtaken by its answer.
-        return [this, asked = mirror.askCurrentRead(), out = currentReadsOut, queuedAt = controlcrossing::changesQueued(),
+        return [this, asked = askCurrentRead(), out = currentReadsOut, queuedAt = controlcrossing::changesQueued(),
                 choices = deviceChoices.load()] (const juce::MidiMessage& m, const SendData* head) {
             return takeCurrentPreset (m, head, asked, controlcrossing::changesQueued() != queuedAt, deviceChoices.load() != choices);
         };
@@ -47,6 +47,15 @@ KivMidiTransmissionBorel::SendData::Check KivMidiTransmissionBorel::readCheck (C
     if (check != nullptr)
         return [this, check] (const juce::MidiMessage& m, const SendData* head) { return (this->*check) (m, head); };
     return {};
+}
+
+UserDataBorel::CurrentAsk KivMidiTransmissionBorel::askCurrentRead()
+{
+    // The reports counted first: one that arrives meanwhile counts as arrived after the ask.
+    const auto reports = reportsArrived.load();
+    auto asked = mirror.askCurrentRead();
+    asked.reports = reports;
+    return asked;
 }
 
 void KivMidiTransmissionBorel::getGlobleParameter() { queue (request::getGlobalParameter(), &KivMidiTransmissionBorel::getGlobleParameterCheck); }
@@ -174,7 +183,7 @@ int KivMidiTransmissionBorel::takeCurrentPreset (const juce::MidiMessage& m, con
     // it is taken (a choice applied in between is then taken over by it).
     if (! choiceArrivedSince)
         ++standAnswers;
-    const auto read = mirror.takeCurrentPresetRead (d->slot, d->preset, asked);
+    const auto read = mirror.takeCurrentPresetRead (d->slot, d->preset, asked, deviceChoices.load());
     if (read == UserDataBorel::CurrentRead::stale || editsBehind)
         later ([this] { readBackCurrentPreset(); });
     if (head != nullptr && head->completion)

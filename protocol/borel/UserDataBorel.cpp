@@ -78,7 +78,14 @@ void UserDataBorel::prepareConnect()
 void UserDataBorel::editedLocked (int first, int count)
 {
     for (int i = first; i < first + count; ++i)
+    {
         presetStamps.changed ((size_t) i);
+        if (i >= 0 && i < (int) changedBy.size())
+        {
+            changedBy[(size_t) i] = reporting ? reporting->choices : byEditor;
+            reportedAt[(size_t) i] = reporting ? reporting->arrival : 0;
+        }
+    }
 }
 
 void UserDataBorel::setCurrentPresetLocked (const framingB::Preset& preset)
@@ -311,14 +318,49 @@ void UserDataBorel::setTempoParts (uint8_t high, uint8_t low)
     editedLocked (framingB::preset::tempoHigh, 2);
 }
 
-void UserDataBorel::applyBlockNotice (const framingB::reply::BlockNotice& n)
+uint64_t UserDataBorel::currentReadsTaken() const
 {
     const juce::ScopedLock sl (lock);
-    const int b = n.block;
+    return currentReads;
+}
+
+bool UserDataBorel::takeCurrentPresetNotice (int slot, const framingB::Preset& preset, DeviceReport report)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        if (! inside (presetTable, slot))
+            return false;
+        if (! asReportLocked (report, [&] {
+                setCurrentPresetSlotLocked (slot);
+                setCurrentPresetLocked (preset);
+                originAfterReadLocked (preset);
+                anchorEditOriginLocked (slot);
+            }))
+            return false;
+    }
+    ModelerConfig::GetInstancePtr()->dynamicRevise();
+    return true;
+}
+
+void UserDataBorel::applyTempoNotice (uint8_t high, uint8_t low, DeviceReport report)
+{
+    const juce::ScopedLock sl (lock);
+    asReportLocked (report, [&] { setTempoParts (high, low); });
+}
+
+void UserDataBorel::applyBlockNotice (const framingB::reply::BlockNotice& n, DeviceReport report)
+{
+    const juce::ScopedLock sl (lock);
     setGlobalLocked (framingB::global::selectedBlock, n.block);
     // A notice answering a model the program sent before a later change of the block (switched
     // off since) leaves the block's byte and use to that later change.
-    const bool answersEarlier = noticeAnswersEarlierLocked (b, n.blockByte);
+    const bool answersEarlier = noticeAnswersEarlierLocked (n.block, n.blockByte);
+    asReportLocked (report, [&] { blockNoticeLocked (n, answersEarlier); });
+}
+
+void UserDataBorel::blockNoticeLocked (const framingB::reply::BlockNotice& n, bool answersEarlier)
+{
+    const int b = n.block;
     if (b == 1 || b == 2 || (b >= 4 && b <= 8))
     {
         if (! answersEarlier)
@@ -332,12 +374,18 @@ void UserDataBorel::applyBlockNotice (const framingB::reply::BlockNotice& n)
         editedLocked (b);
 }
 
-void UserDataBorel::applyAmpNotice (const framingB::reply::AmpNotice& a)
+void UserDataBorel::applyAmpNotice (const framingB::reply::AmpNotice& a, DeviceReport report)
 {
     constexpr int amp = 3;
     const juce::ScopedLock sl (lock);
     setGlobalLocked (framingB::global::selectedBlock, amp);
     const bool answersEarlier = noticeAnswersEarlierLocked (amp, a.ampBlock);
+    asReportLocked (report, [&] { ampNoticeLocked (a, answersEarlier); });
+}
+
+void UserDataBorel::ampNoticeLocked (const framingB::reply::AmpNotice& a, bool answersEarlier)
+{
+    constexpr int amp = 3;
     if (! answersEarlier)
         editBuffer[amp] = a.ampBlock;
     editBuffer[framingB::preset::cabinet] = a.cabinet;
@@ -430,10 +478,11 @@ void UserDataBorel::applyEditorControlChange (int cc, uint8_t value)
         blockSentLocked (cc, value);
 }
 
-bool UserDataBorel::applyDeviceControlChange (int cc, uint8_t value, std::chrono::steady_clock::time_point landedBefore)
+bool UserDataBorel::applyDeviceControlChange (int cc, uint8_t value, std::chrono::steady_clock::time_point landedBefore,
+                                              DeviceReport report)
 {
     const juce::ScopedLock sl (lock);
-    applyControlChange (cc, value);
+    asReportLocked (report, [&] { applyControlChange (cc, value); });
     // The device's own change of a USB setting is newer than what the program sent of it: a
     // read takes the device's value (whether the device holds what was sent is still judged).
     if (const int u = cc - framingB::controller::usbRouting; u >= 0 && u < 3)

@@ -17,6 +17,22 @@
 #include <utility>
 #include <vector>
 
+/** A report of the device's own change of the edit buffer (its control change, a block, amp
+    or tempo notice, its notice of the current preset) as it arrived, before it waits for the
+    message thread: the reads of the current preset the mirror had taken, the device's choices
+    of a preset counted by then, and its place among the reports (the protocol object counts
+    choices and reports as they arrive). A report is of the preset the device played as it sent
+    it, and older than the answer to a read asked after it arrived. An answer of the current
+    preset that is newer than a report, or came after a choice of the device's that came after
+    it, takes the bytes the report set, and a report applied after such an answer was taken
+    leaves the edit buffer to it. The default is a report applied as it comes. */
+struct BorelDeviceReport
+{
+    uint64_t readsTaken = ~uint64_t (0);
+    uint32_t choices = 0;
+    uint64_t arrival = ~uint64_t (0);
+};
+
 /** The data mirror of model Borel: the current preset being edited, the stored presets, the
     device's global parameters and the two locally kept user settings; the model constants are
     Borel's row (traits::borel).
@@ -74,11 +90,13 @@ public:
         again). */
     enum class CurrentRead { taken, stale };
     /** The stamps a read of the current preset carries, taken before it is queued: one for the
-        current slot, one for the edit buffer's bytes. The default is a read asked now. */
+        current slot, one for the edit buffer's bytes, and the device's reports arrived by then
+        (BorelDeviceReport::arrival; the caller sets it). The default is a read asked now. */
     struct CurrentAsk
     {
         ReadStamps::Stamp slot = ~ReadStamps::Stamp (0);
         ReadStamps::Stamp bytes = ~ReadStamps::Stamp (0);
+        uint64_t reports = 0;
     };
     CurrentAsk askCurrentRead() const;
     /** The device's current preset as read back, `slot` being where it stands (followed where
@@ -87,6 +105,9 @@ public:
         byte that changed since the read was asked (the editor's change, stored and then sent
         behind the read, or a change the device reported itself, which may be newer than the
         answer) stays as the mirror holds it, with its block's use; the rest takes the answer.
+        A change the device reported before the read was asked, or before a preset it chose
+        (`choicesAtAnswer`: the device's choices counted as the answer came), is older than the
+        answer, whenever it was applied: the answer takes its bytes (DeviceReport).
         What the editor keeps beyond the device's bytes (the model and cabinet of a block
         switched off in the editor, the use flags, the typed name) survives where the read is of
         the preset the edit buffer edits (its origin's slot) and the bytes read are what the
@@ -94,7 +115,7 @@ public:
         device's own change and is taken, the block's use following it. A read of another preset
         replaces the edit buffer as setCurrentPreset does, but for the bytes changed since it
         was asked. One step under the mirror's lock. Any thread (the reply check's). */
-    CurrentRead takeCurrentPresetRead (int slot, const framingB::Preset& read, CurrentAsk asked);
+    CurrentRead takeCurrentPresetRead (int slot, const framingB::Preset& read, CurrentAsk asked, uint32_t choicesAtAnswer = 0);
     /** takeCurrentPresetRead of a read asked now. */
     CurrentRead takeCurrentPresetRead (int slot, const framingB::Preset& read);
     /** What a read asked "now" carries: nothing moved after it. */
@@ -162,14 +183,26 @@ public:
     int getTempo() const;
     /** The tempo as the device keeps it: bpm >> 4 and its low four bits. */
     void setTempoParts (uint8_t high, uint8_t low);
+    /** How many reads of the current preset the mirror has taken (takeCurrentPresetRead). Any
+        thread. */
+    uint64_t currentReadsTaken() const;
+    /** A report of the device's own change of the edit buffer (BorelDeviceReport). */
+    using DeviceReport = BorelDeviceReport;
+    /** The device's notice of its current preset (`slot`, where the table has it) as it arrived
+        (`report`): the slot becomes current with the preset as the edit buffer, its origin. An
+        answer of the current preset taken since, newer than the notice, is left as it is.
+        False where the notice was left so or names no slot of the table. */
+    bool takeCurrentPresetNotice (int slot, const framingB::Preset& preset, DeviceReport report = {});
+    /** The tempo as the device reports it (its tempo notice). */
+    void applyTempoNotice (uint8_t high, uint8_t low, DeviceReport report = {});
     /** A block's page as the device reports it: the block becomes the selected one; blocks 1, 2
         and 4 to 8 take the block byte and the seven bytes of their group; a block of 1..10 with a
         block byte other than 0 is in use. */
-    void applyBlockNotice (const framingB::reply::BlockNotice& notice);
+    void applyBlockNotice (const framingB::reply::BlockNotice& notice, DeviceReport report = {});
     /** The amp's page as the device reports it: amp, cabinet, byte 10, the amp's group and the
         microphone position; the amp becomes the selected block; the amp, the cabinet and byte 10
         are each in use when the notice gives them a byte other than 0. */
-    void applyAmpNotice (const framingB::reply::AmpNotice& notice);
+    void applyAmpNotice (const framingB::reply::AmpNotice& notice, DeviceReport report = {});
 
     /** What the editor keeps beyond the device's bytes: a block switched off in the editor
         (use 1) keeps its model, and the amp's cabinet, in the edit buffer while the device plays
@@ -210,9 +243,11 @@ public:
         holds on the device too, whatever the order. A value the program noted before
         `landedBefore` has reached the device before the device sent its change (the caller
         knows the link's wait): the device's change is then its own last word and goes nowhere.
-        The default takes every value noted as possibly on its way. Message thread. */
+        The default takes every value noted as possibly on its way. Its change of the edit
+        buffer is a DeviceReport. Message thread. */
     bool applyDeviceControlChange (int cc, uint8_t value,
-                                   std::chrono::steady_clock::time_point landedBefore = std::chrono::steady_clock::time_point::min());
+                                   std::chrono::steady_clock::time_point landedBefore = std::chrono::steady_clock::time_point::min(),
+                                   DeviceReport report = {});
     /** What control change `cc` with `value` changes in the edit buffer and the global
         parameters, whoever sent it (the device or the editor): block bytes 0..10 with their use
         flags, the parameters 11..58 and 74, the microphone position (59), the wah switch (62), the
@@ -326,10 +361,17 @@ private:
     /** Whether a notice reporting `value` for `block` answers a value the program sent before a
         later one; the values it answers are used up. */
     bool noticeAnswersEarlierLocked (int block, uint8_t value);
+    /** The device's block and amp notices' change of the edit buffer, under the lock. */
+    void blockNoticeLocked (const framingB::reply::BlockNotice& notice, bool answersEarlier);
+    void ampNoticeLocked (const framingB::reply::AmpNotice& notice, bool answersEarlier);
+    /** Whether edit buffer byte `i` holds a change older than the answer taken, whenever it was
+        applied. */
+    using Older = std::function<bool (size_t)>;
     /** takeCurrentPresetRead's merge of a read of the preset the edit buffer edits, and its
-        take of a read of another preset; each leaves the bytes changed since `asked`. */
-    void mergeReadLocked (const framingB::Preset& read, ReadStamps::Stamp asked);
-    void replaceByReadLocked (const framingB::Preset& read, ReadStamps::Stamp asked);
+        take of a read of another preset; each leaves the bytes changed since `asked` but for
+        the `older` ones. */
+    void mergeReadLocked (const framingB::Preset& read, ReadStamps::Stamp asked, const Older& older);
+    void replaceByReadLocked (const framingB::Preset& read, ReadStamps::Stamp asked, const Older& older);
 
     mutable juce::CriticalSection lock;
     juce::String deviceName, firmwareVersion;
@@ -367,6 +409,29 @@ private:
     /** Edit buffer bytes `first` .. `first + count - 1` changed now (the editor's or the
         device's own change). */
     void editedLocked (int first, int count = 1);
+    /** What the edit buffer bytes were last changed by: the report that set them (its choices
+        and arrival, DeviceReport), or the editor (byEditor). */
+    static constexpr uint32_t byEditor = ~uint32_t (0);
+    std::array<uint32_t, framingB::presetSize> changedBy {};
+    std::array<uint64_t, framingB::presetSize> reportedAt {};
+    /** The report being applied (under the lock): its bytes are its; none, the editor's. */
+    std::optional<DeviceReport> reporting;
+    /** Applies `fn` as `report`'s change, where no answer taken since it arrived holds a preset
+        chosen after it; false where it was left. */
+    template <typename Fn>
+    bool asReportLocked (const DeviceReport& report, Fn&& fn)
+    {
+        if (report.readsTaken != DeviceReport().readsTaken && report.readsTaken != currentReads
+            && (report.choices != choicesAtLastAnswer || report.arrival <= reportsAtLastAnswer))
+            return false;
+        const auto was = std::exchange (reporting, report);
+        fn();
+        reporting = was;
+        return true;
+    }
+    uint64_t currentReads = 0;          ///< currentReadsTaken
+    uint32_t choicesAtLastAnswer = 0;   ///< the device's choices counted as the last answer taken came
+    uint64_t reportsAtLastAnswer = 0;   ///< the device's reports arrived as the last answer taken was asked
 
     JUCE_DECLARE_NON_COPYABLE (UserDataBorel)
 };

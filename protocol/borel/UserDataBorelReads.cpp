@@ -27,7 +27,8 @@ UserDataBorel::CurrentAsk UserDataBorel::askCurrentRead() const
     return { globalStamps.asked(), presetStamps.asked() };
 }
 
-UserDataBorel::CurrentRead UserDataBorel::takeCurrentPresetRead (int slot, const framingB::Preset& read, CurrentAsk asked)
+UserDataBorel::CurrentRead UserDataBorel::takeCurrentPresetRead (int slot, const framingB::Preset& read, CurrentAsk asked,
+                                                                 uint32_t choicesAtAnswer)
 {
     {
         const juce::ScopedLock sl (lock);
@@ -40,11 +41,18 @@ UserDataBorel::CurrentRead UserDataBorel::takeCurrentPresetRead (int slot, const
         const int current = globalParameters[framingB::global::currentSlot];
         // The edit buffer edits the preset of its origin: a read of the device standing there is
         // of that preset, as the program's edit left it, unless the device changed it itself.
+        // What the device reported before a preset it chose since was of the preset before.
+        const auto before = [this, choicesAtAnswer, asked] (size_t i) {
+            return changedBy[i] != byEditor && (changedBy[i] != choicesAtAnswer || reportedAt[i] <= asked.reports);
+        };
         if (editOrigin.slot >= 0 && editOrigin.slot == current && editOrigin.stored.size() == read.size())
-            mergeReadLocked (read, asked.bytes);
+            mergeReadLocked (read, asked.bytes, before);
         else
-            replaceByReadLocked (read, asked.bytes);
+            replaceByReadLocked (read, asked.bytes, before);
         originAfterReadLocked (read);
+        ++currentReads;
+        choicesAtLastAnswer = choicesAtAnswer;
+        reportsAtLastAnswer = asked.reports;
     }
     ModelerConfig::GetInstancePtr()->dynamicRevise();
     return CurrentRead::taken;
@@ -55,15 +63,18 @@ UserDataBorel::CurrentRead UserDataBorel::takeCurrentPresetRead (int slot, const
     return takeCurrentPresetRead (slot, read, CurrentAsk {});
 }
 
-void UserDataBorel::replaceByReadLocked (const framingB::Preset& read, ReadStamps::Stamp asked)
+void UserDataBorel::replaceByReadLocked (const framingB::Preset& read, ReadStamps::Stamp asked, const Older& older)
 {
-    presetStamps.take (editBuffer, read, asked, [] (size_t) { return false; });
+    const auto kept = [&] (size_t i) { return presetStamps.movedSince (i, asked) && ! older (i); };
+    for (size_t i = 0; i < editBuffer.size(); ++i)
+        if (! kept (i))
+            editBuffer[i] = read[i];
     for (size_t i = 0; i < blockState.size(); ++i)
-        if (! presetStamps.movedSince (i, asked))
+        if (! kept (i))
             blockState[i] = editBuffer[i] != 0 ? 2 : 0;
 }
 
-void UserDataBorel::mergeReadLocked (const framingB::Preset& read, ReadStamps::Stamp asked)
+void UserDataBorel::mergeReadLocked (const framingB::Preset& read, ReadStamps::Stamp asked, const Older& older)
 {
     namespace preset = framingB::preset;
     constexpr int amp = 3;
@@ -77,7 +88,7 @@ void UserDataBorel::mergeReadLocked (const framingB::Preset& read, ReadStamps::S
     const auto explained = [&] (size_t i)
     {
         // Changed since the read was asked: newer than the answer.
-        if (presetStamps.movedSince (i, asked))
+        if (presetStamps.movedSince (i, asked) && ! older (i))
             return true;
         const uint8_t got = read[i];
         if (isBlock (i) && use[i] == 1)

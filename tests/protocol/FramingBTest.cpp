@@ -647,6 +647,86 @@ TEST_F (BorelMirror, ACurrentPresetReadKeepsTheBytesChangedSinceItWasAsked)
     EXPECT_EQ (m.getCurrentPresetSlot(), slot + 1);
 }
 
+// A report of the device's own change is of the preset the device played as it sent it, and
+// older than the answer to a read asked after it arrived. Where the device chose another preset
+// after it, an answer of the current preset counted after that choice holds the preset chosen.
+// Such an answer takes the bytes the report set, whether the report was applied before the
+// answer was taken or waited until after it. A report that came while the read was out, with
+// no choice after it, stays the device's change, as above.
+TEST_F (BorelMirror, ADevicesReportOlderThanAnAnswerGivesWayToIt)
+{
+    constexpr int slot = 4, efx = 2;
+    const int knob = blockParameterController (efx, 1);
+    reply::BlockNotice block;
+    block.block = efx;
+    block.blockByte = 6;
+    block.group = { 1, 2, 3, 4, 5, 6, 7 };
+    reply::AmpNotice amp;
+    amp.ampBlock = 8;
+    amp.cabinet = 4;
+    amp.byte10 = 1;
+    amp.byte67 = 2;
+    amp.group = { 7, 6, 5, 4, 3, 2, 1 };
+    using Report = UserDataBorel::DeviceReport;
+    const std::pair<const char*, std::function<void (Report)>> reports[] {
+        { "a parameter the device turned", [&] (Report r) { m.applyDeviceControlChange (knob, 98, {}, r); } },
+        { "a block the device turned", [&] (Report r) { m.applyDeviceControlChange (efx, 9, {}, r); } },
+        { "the device's block notice", [&] (Report r) { m.applyBlockNotice (block, r); } },
+        { "the device's amp notice", [&] (Report r) { m.applyAmpNotice (amp, r); } },
+        { "the device's tempo", [&] (Report r) { m.applyTempoNotice (97, 96, r); } },
+    };
+    enum class Older { choiceBetween, arrivedBeforeTheAsk, not_ };
+    Preset answer = counting();
+    for (auto& b : answer)
+        b = (uint8_t) (b % 90 + 1);
+    constexpr uint32_t choices = 7;
+    uint64_t arrival = 10;
+    for (const auto& [what, apply] : reports)
+        for (const auto older : { Older::choiceBetween, Older::arrivedBeforeTheAsk, Older::not_ })
+            for (const bool appliedAfterAnswer : { false, true })
+            {
+                SCOPED_TRACE (std::string (what) + ", older " + std::to_string ((int) older)
+                              + (appliedAfterAnswer ? ", applied after the answer" : ", applied before the answer"));
+                m.setCurrentPresetSlot (0);
+                ASSERT_TRUE (m.changeCurrentPreset (slot));
+                auto asked = m.askCurrentRead();
+                const Report report { m.currentReadsTaken(), choices, ++arrival };
+                asked.reports = older == Older::arrivedBeforeTheAsk ? report.arrival : report.arrival - 1;
+                const uint32_t atAnswer = older == Older::choiceBetween ? choices + 1 : choices;
+                const auto unreported = m.getEditBuffer();
+                if (! appliedAfterAnswer)
+                    apply (report);
+                const auto reported = m.getEditBuffer();
+                ASSERT_EQ (m.takeCurrentPresetRead (slot, answer, asked, atAnswer), UserDataBorel::CurrentRead::taken);
+                if (appliedAfterAnswer)
+                    apply (report);
+                if (older != Older::not_)
+                    EXPECT_EQ (m.getEditBuffer(), answer);
+                else
+                    EXPECT_NE (m.getEditBuffer(), answer);
+                if (older == Older::not_ && ! appliedAfterAnswer)
+                    for (size_t i = 0; i < reported.size(); ++i)
+                        if (reported[i] != unreported[i])
+                            EXPECT_EQ (m.getEditBuffer()[i], reported[i]) << "byte " << i << " kept as the device reported it";
+            }
+
+    // The device's notice of its current preset (a late answer that no read claimed comes as one)
+    // is left where an answer to a read asked after it arrived was taken first.
+    for (const bool askedAfter : { true, false })
+    {
+        SCOPED_TRACE (askedAfter ? "a notice, the read asked after it" : "a notice, the read asked before it");
+        m.setCurrentPresetSlot (0);
+        ASSERT_TRUE (m.changeCurrentPreset (slot));
+        auto asked = m.askCurrentRead();
+        const Report report { m.currentReadsTaken(), choices, ++arrival };
+        asked.reports = askedAfter ? report.arrival : report.arrival - 1;
+        ASSERT_EQ (m.takeCurrentPresetRead (slot, answer, asked, choices), UserDataBorel::CurrentRead::taken);
+        EXPECT_EQ (m.takeCurrentPresetNotice (slot + 1, counting(), report), ! askedAfter);
+        EXPECT_EQ (m.getEditBuffer(), askedAfter ? answer : counting());
+        EXPECT_EQ (m.getCurrentPresetSlot(), askedAfter ? slot : slot + 1);
+    }
+}
+
 // The device's own change of a block holds on the device too where the editor's change of the
 // same block may reach the device after it: the program sends the device's value back. A change
 // of the editor's that landed before the device's is older than it: nothing goes back.
