@@ -416,8 +416,9 @@ private:
     std::array<uint64_t, framingB::presetSize> reportedAt {};
     /** The report being applied (under the lock): its bytes are its; none, the editor's. */
     std::optional<DeviceReport> reporting;
-    /** Applies `fn` as `report`'s change, where no answer taken since it arrived holds a preset
-        chosen after it; false where it was left. */
+    /** Applies `fn` as `report`'s change, unless the last answer of the current preset, taken
+        since the report arrived, is newer than it (asked after it arrived, or come after a choice
+        of the device's that came after it); false where it was left so. */
     template <typename Fn>
     bool asReportLocked (const DeviceReport& report, Fn&& fn)
     {
