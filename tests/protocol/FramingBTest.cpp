@@ -685,7 +685,8 @@ TEST_F (BorelMirror, ADevicesReportOlderThanAnAnswerGivesWayToIt)
         for (const auto older : { Older::choiceBetween, Older::arrivedBeforeTheAsk, Older::not_ })
             for (const bool appliedAfterAnswer : { false, true })
             {
-                SCOPED_TRACE (std::string (what) + ", older " + std::to_string ((int) older)
+                const char* const olderName[] { ", a choice between", ", arrived before the ask", ", came while the read was out" };
+                SCOPED_TRACE (std::string (what) + olderName[(int) older]
                               + (appliedAfterAnswer ? ", applied after the answer" : ", applied before the answer"));
                 m.setCurrentPresetSlot (0);
                 ASSERT_TRUE (m.changeCurrentPreset (slot));
