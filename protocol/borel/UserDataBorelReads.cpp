@@ -41,7 +41,8 @@ UserDataBorel::CurrentRead UserDataBorel::takeCurrentPresetRead (int slot, const
         const int current = globalParameters[framingB::global::currentSlot];
         // The edit buffer edits the preset of its origin: a read of the device standing there is
         // of that preset, as the program's edit left it, unless the device changed it itself.
-        // What the device reported before a preset it chose since was of the preset before.
+        // What the device reported before this read was asked, or before a preset it chose since,
+        // is older than the answer, whenever the message thread applied it.
         const auto before = [this, choicesAtAnswer, asked] (size_t i) {
             return changedBy[i] != byEditor && (changedBy[i] != choicesAtAnswer || reportedAt[i] <= asked.reports);
         };
